@@ -1,0 +1,2 @@
+// sillow: the show.
+int main() { return 0; }

@@ -1,0 +1,15 @@
+#include <cstdio>
+
+#include "ToolCommand.h"
+
+namespace {
+
+int listCommands(const std::vector<std::string>&) {
+  for (const ToolCommand* c : toolCommands()) std::printf("%-12s %s\n", c->name, c->summary);
+  return 0;
+}
+
+const ToolCommand command("commands", "list the commands of sillow-tool", "usage: sillow-tool commands\n",
+                          listCommands);
+
+}  // namespace

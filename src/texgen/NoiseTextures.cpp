@@ -1,0 +1,4 @@
+#include "render/ZRenderContext.h"
+
+// Blank, permutation and gradient textures: not built yet.
+void ZRenderContext::createNoiseTextures() {}
