@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+// One modulation route of a section-2 record: target id and amount.
+struct SongModulationRoute {
+  int32_t targetId;
+  float amount;
+};
+
 struct PackedSong {
   int32_t tempo;
   int32_t channelCount;
@@ -12,21 +18,20 @@ struct PackedSong {
   int32_t patternCount;
   float masterGain;
 
-  const uint8_t* sectionCounts;
-  int sectionCountsSize;
-  const uint8_t* nodeRecords;
-  int nodeRecordsSize;
-  const uint8_t* connectionRecords;
-  int connectionRecordsSize;
+  const uint8_t* sectionCounts;       // channelCount x sectionCount record counts
+  const uint8_t* nodeRecords;         // 4 bytes per record, 5 in section 2
+  int nodeRecordsSize;                // bytes
+  const uint8_t* connectionRecords;   // 3 bytes per record
+  int connectionRecordsSize;          // bytes
   const float* parameterValues;
   int parameterValueCount;
-  const uint8_t* modulationRoutes;  // (int32, float32) pairs, little-endian
-  int modulationRoutesSize;
+  const SongModulationRoute* modulationRoutes;
+  int modulationRouteCount;
 
   const uint16_t* rowsPerPosition;    // positionCount entries
   const int32_t* patternLengths;      // patternCount entries
   const uint32_t* eventWords;
-  const uint8_t* eventRows;
+  const uint8_t* eventRows;           // row differences, one per event word
   int eventWordCount;
   const uint8_t* orderData;           // channelCount runs of positionCount bytes
 };

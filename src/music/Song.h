@@ -1,0 +1,63 @@
+#pragma once
+// The song: its counts and arrays, the rendered soundtrack and the live cursor that
+// follows the playback clock row by row.
+
+#include <cstdint>
+
+#include "music/PackedSong.h"
+
+struct Song {
+  int32_t tempo = 0;
+  int32_t channelCount = 0;
+  int32_t sectionCount = 0;
+  const uint8_t* sectionCounts = nullptr;
+  const uint8_t* nodeRecords = nullptr;
+  const uint8_t* connectionRecords = nullptr;
+  const float* parameterValues = nullptr;
+  const SongModulationRoute* modulationRoutes = nullptr;
+  int32_t positionCount = 0;
+  int32_t patternCount = 0;
+  const uint16_t* rowsPerPosition = nullptr;
+  const int32_t* patternLengths = nullptr;
+  const uint32_t* eventWords = nullptr;
+  uint8_t* eventRows = nullptr;  // a private copy: unpacking turns differences into rows
+  const uint8_t** orderLists = nullptr;
+  int16_t* samples = nullptr;
+  int32_t frameCount = 0;
+  int32_t* channelCursor = nullptr;
+  int32_t* patternStarts = nullptr;
+  float tempoValue = 0.0f;
+  float masterGain = 0.0f;
+  float samplesPerRow = 0.0f;
+  int32_t currentRow = 0;
+  int32_t currentPosition = 0;
+  float rowSamples = 0.0f;
+  char progressText[100] = {};
+  float lastCursorTime = 0.0f;
+};
+
+constexpr int kSongSampleRate = 44100;
+constexpr int kSongBlockFrames = 256;
+constexpr int kSongTailFrames = 441000;
+
+extern Song* gSong;
+
+// Loading-screen hook for the renderer's messages; null shows nothing.
+extern void (*gSongProgress)(const char* message);
+
+Song* createSong(const PackedSong& packed);
+void unpackSong(Song* song);
+// Builds one instrument per channel and renders the whole soundtrack into samples.
+void renderSong(Song* song);
+// Reads the soundtrack from the cache file when it exists, else renders and writes it.
+void renderSongCached(Song* song, const char* path = "music.dat");
+void rewindSong(Song* song);
+void advanceSongCursor(Song* song, float seconds);
+void reseekChannels(Song* song);
+
+// The pattern that channel c plays at order position p (pattern 0 past the last position).
+int songPatternAt(const Song* song, int channel, int position);
+// Seconds from the song start to row r of order position p.
+float songSeconds(const Song* song, int position, int row);
+// The mix value scaled by the master gain, clipped and converted to a sample.
+int16_t songOutputSample(float mix, float masterGain);
