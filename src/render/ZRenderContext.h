@@ -20,9 +20,11 @@ class ZRenderContext {
   static constexpr int kTargetBuckets = 13591;
   static constexpr int kTargetBucketSize = 5;
   static constexpr int kTextureUnits = 4;
+  static constexpr int kTextureCacheSize = 4096;
 
   // Full construction: zeroed state plus the blank, permutation and gradient textures.
-  // Needs a current GL context with the entry points loaded.
+  // Needs a current GL context with the entry points loaded. The new context becomes
+  // gRenderContext, since binding its textures goes through the cached switches.
   ZRenderContext();
 
   // State only, no GL objects: for code and tests that never touch textures.
@@ -48,9 +50,11 @@ class ZRenderContext {
   RenderTarget* targetTable[kTargetBuckets][kTargetBucketSize] = {};
 
   unsigned int boundTexture[kTextureUnits] = {};
-  // Per-texture-name wrap and filter caches (-1 unknown); grown on demand so any name fits.
+  // Per-texture-name wrap and filter caches (-1 unknown); start with 4096 entries each.
   std::vector<int32_t> wrapCache;
   std::vector<int32_t> filterCache;
+  // Grows both caches (new entries -1) so that they hold an entry for this texture name.
+  void coverTextureName(unsigned int name);
 
   unsigned int blankTexture = 0;
   unsigned int permTexture = 0;

@@ -1,0 +1,11 @@
+#include "render/GlShaderBackend.h"
+
+#include "render/Programs.h"
+
+void GlShaderBackend::compileShader(ZShader* shader) { ::compileShader(shader); }
+
+void GlShaderBackend::linkProgramNode(ZProgramNode* node) { ::linkProgramNode(node); }
+
+void GlShaderBackend::linkEffectDefinition(ZCreatePPEffect* node, ZNode* operatorVertexSource) {
+  ::linkEffectDefinition(node, operatorVertexSource);
+}

@@ -1,0 +1,164 @@
+#include "render/RenderState.h"
+
+#include "render/GlEntryPoints.h"
+#include "render/MatrixStack.h"
+#include "render/Programs.h"
+#include "render/Shaders.h"
+#include "render/ZMaterial.h"
+#include "render/ZRenderContext.h"
+#include "texgen/ZPPEffect.h"
+
+namespace {
+
+// Makes the fixed-function pipeline current again if a program is.
+void clearProgram() {
+  ZRenderContext* rc = gRenderContext;
+  if (rc->currentProgram == 0) return;
+  rc->currentProgram = 0;
+  rc->currentRecord = nullptr;
+  glUseProgram(0);
+}
+
+}  // namespace
+
+void setBlendMode(int mode) {
+  ZRenderContext* rc = gRenderContext;
+  rc->currentMaterial = nullptr;
+  if (mode == rc->blendMode) return;
+  if (mode == kBlendOpaque) {
+    glDisable(GL_BLEND);
+  } else {
+    if (rc->blendMode == kBlendOpaque) glEnable(GL_BLEND);
+    if (mode == kBlendAlpha)
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    else
+      glBlendFunc(GL_ONE, GL_ONE);
+    glBlendEquation(mode == kBlendSubtractive ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD);
+  }
+  rc->blendMode = mode;
+}
+
+void setDepthMode(int mode) {
+  ZRenderContext* rc = gRenderContext;
+  rc->currentMaterial = nullptr;
+  if (mode == rc->depthMode) return;
+  if (mode == kDepthOff) {
+    glDisable(GL_DEPTH_TEST);
+  } else {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(mode == kDepthTestWrite ? GL_TRUE : GL_FALSE);
+  }
+  rc->depthMode = mode;
+}
+
+void setCullMode(int mode) {
+  ZRenderContext* rc = gRenderContext;
+  rc->currentMaterial = nullptr;
+  if (mode == rc->cullMode) return;
+  if (mode == kCullOff) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(mode == kCullBack ? GL_BACK : GL_FRONT);
+  }
+  rc->cullMode = mode;
+}
+
+void bindTexture(unsigned name, int unit) {
+  unsigned int& bound = gRenderContext->boundTexture[unit];
+  if (bound == name) return;
+  glActiveTexture(GL_TEXTURE0 + unit);
+  if (bound == 0) glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, name);
+  bound = name;
+}
+
+void bindTextureSampled(unsigned name, int unit, int wrap, int filter) {
+  bindTexture(name, unit);
+  ZRenderContext* rc = gRenderContext;
+  rc->coverTextureName(name);
+  if (rc->wrapCache[name] != wrap) {
+    GLint mode = wrap == kWrapRepeat ? GL_REPEAT : GL_CLAMP;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
+    rc->wrapCache[name] = wrap;
+  }
+  if (rc->filterCache[name] != filter) {
+    GLint mode = filter == kFilterLinear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
+    rc->filterCache[name] = filter;
+  }
+}
+
+void disableTextureUnit(int unit) {
+  unsigned int& bound = gRenderContext->boundTexture[unit];
+  if (bound == 0) return;
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glDisable(GL_TEXTURE_2D);
+  bound = 0;
+}
+
+void resetRenderState() {
+  ZRenderContext* rc = gRenderContext;
+  rc->currentMaterial = nullptr;
+  rc->currentProgram = 0;
+  rc->currentRecord = nullptr;
+  rc->blendMode = kBlendAlpha;
+  rc->depthMode = kDepthTestWrite;
+  rc->cullMode = kCullBack;
+  glUseProgram(0);
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBlendEquation(GL_FUNC_ADD);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glFrontFace(GL_CCW);
+  glDisable(GL_LIGHTING);
+
+  rc->targetDepth = 0;
+  rc->targetStack[0] = nullptr;
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+
+  for (int unit = 0; unit < ZRenderContext::kTextureUnits; ++unit) disableTextureUnit(unit);
+
+  for (int mode : {kMatrixProjection, kMatrixView, kMatrixModel}) {
+    matrixSelect(mode);
+    rc->depth[mode] = 0;
+    matrixLoadIdentity();
+  }
+}
+
+void applyMaterial(ZMaterial* material) {
+  ZRenderContext* rc = gRenderContext;
+  if (rc->currentMaterial == material) return;
+  ZNode* program = resolve(material->input(0));
+  if (program && program->typeId == 34) {
+    ProgramRecord* record = &static_cast<ZProgramNode*>(program)->record;
+    useProgramRecord(record, material, 3);
+    bindInputTextures(record, material, 1);
+  } else {
+    clearProgram();
+  }
+  setBlendMode(material->params[0]->intValue);
+  setDepthMode(material->params[1]->intValue);
+  setCullMode(material->params[2]->intValue);
+  rc->currentMaterial = material;
+}
+
+void applyOperatorState(ZPPEffect* effect) {
+  if (effect->record) {
+    useProgramRecord(effect->record, effect, 0);
+    bindInputTextures(effect->record, effect, 0);
+  } else {
+    clearProgram();
+  }
+  setBlendMode(kBlendOpaque);
+  setDepthMode(kDepthOff);
+  setCullMode(kCullOff);
+  gRenderContext->currentMaterial = nullptr;
+}
