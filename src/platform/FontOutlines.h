@@ -1,0 +1,56 @@
+#pragma once
+// Outline fonts: a face found by name, its glyphs for the byte values 0..255 (read as
+// Windows-1252 characters) as filled polygons in em units, and their display lists.
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Per-glyph metrics in em units.
+struct GlyphMetrics {
+  float blackBoxX = 0.0f;     // width of the glyph's bounding box
+  float blackBoxY = 0.0f;     // height of the glyph's bounding box
+  float glyphOriginX = 0.0f;  // upper-left corner of the box relative to the character origin
+  float glyphOriginY = 0.0f;
+  float cellIncX = 0.0f;      // move from this character origin to the next one
+  float cellIncY = 0.0f;
+};
+
+struct Point2 {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+// One closed polygon; the filled area lies on its left side.
+using Contour = std::vector<Point2>;
+
+// One character's geometry in em units in the z = 0 plane.
+struct GlyphShape {
+  std::vector<Contour> contours;
+  std::vector<Point2> triangles;  // the filled area, three points per triangle, counter-clockwise
+  GlyphMetrics metrics;
+};
+
+struct OutlineFont {
+  std::string family;  // family of the face actually used
+  bool faceFound = false;
+  std::vector<GlyphShape> glyphs;  // 256 entries, by byte value
+};
+
+// Height of the character cell the outlines are made for, in pixels.
+constexpr int kOutlineCellHeight = 92;
+
+// Finds the face (or a metric-compatible clone) and builds the 256 glyph shapes. A face
+// that cannot be found is replaced by the default face, with one warning per face name on
+// stderr. An empty or null name selects the default face silently. False only when no
+// face at all can be loaded.
+bool loadOutlineFont(const char* faceName, int weight, bool italic, OutlineFont* font);
+
+// Loads the font and compiles one display list per byte value into listBase + c: the
+// front faces at z = 0, side walls and a back face at z = -extrusion when the extrusion is
+// above 0, then a translation by the glyph's cell increment. Fills metrics[256].
+void buildOutlineFont(const char* faceName, int weight, bool italic, float extrusion,
+                      unsigned listBase, GlyphMetrics metrics[256]);
+
+}  // namespace platform
