@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/GlEntryPoints.h"
+#include "render/RenderState.h"
 #include "render/ZRenderContext.h"
 
 namespace {
@@ -17,13 +18,7 @@ constexpr int kNoColor = 3;
 unsigned int newSetTexture() {
   GLuint name = 0;
   glGenTextures(1, &name);
-  // TODO bind through the render-state caches once they exist
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  bindTextureSampled(name, 0, kWrapClamp, kFilterNearest);
   return name;
 }
 

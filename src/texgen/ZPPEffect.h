@@ -7,6 +7,14 @@
 class ZPPEffect : public ZNode {
  public:
   explicit ZPPEffect(int type) : ZNode(4, type, "", kOutputTexture) {}
+
+  // Draws the operator into a fresh set of the current render target; input i feeds "input<i>".
+  // Inputs are pinned while the operator reads them. Needs a render target to be current.
+  void evaluate() override;
+  // Runs the operator in a screen-sized target and shows its output over a checkerboard.
+  void render() override;
+
+  // The program of the operator definition (type 180) this node runs, set by the loader.
   ProgramRecord* record = nullptr;
   unsigned int rebuiltForProgram = 0;
 };

@@ -1,0 +1,100 @@
+#include "render/RenderTargetNodes.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "render/GlEntryPoints.h"
+#include "render/RenderTarget.h"
+#include "render/TextureDisplay.h"
+#include "render/ZRenderContext.h"
+
+namespace {
+
+constexpr int kMaterialType = 35;
+
+int storedInt(const ZNode* node, int index) { return node->params[index]->intValue; }
+
+}  // namespace
+
+void ZRenderTargetNode::evaluate() {
+  int viewWidth, viewHeight;
+  currentViewportSize(&viewWidth, &viewHeight);
+  const ZRenderContext* rc = gRenderContext;
+  int width = sizeFromCode(storedInt(this, 0), viewWidth, rc->viewRight - rc->viewLeft);
+  int height = sizeFromCode(storedInt(this, 1), viewHeight, rc->viewTop - rc->viewBottom);
+  bool full = typeId == 41;
+  int depthFormat = full ? storedInt(this, 2) : 3;
+  int colorFormat = full ? storedInt(this, 3) : storedInt(this, 2);
+  int colorCount = full ? storedInt(this, 4) : 1;
+  pushRenderTarget(width, height, depthFormat, colorFormat, colorCount,
+                   renderTargetKey(width, height, depthFormat, colorFormat, colorCount));
+  if (full) {
+    out.texture = takeTextureSet();
+    for (int i = 0; i < inputCount; ++i) inputs[i]->evaluate();
+  } else if (ZNode* chain = resolve(input(0))) {
+    chain->evaluate();
+    out.texture = chain->out.texture;
+    out.textureName = out.texture ? out.texture->colorTextures[0] : 0;
+  } else {
+    out.texture = nullptr;
+    out.textureName = 0;
+  }
+  popRenderTarget();
+}
+
+void ZRenderTargetNode::render() {
+  evaluate();
+  if (!out.texture) return;
+  displayTexture(out.texture->colorTextures[0]);
+  releaseTextureSet(out.texture);
+}
+
+void ZGetTexture::evaluate() {
+  out.texture = nullptr;
+  out.textureName = 0;
+  ZNode* source = resolve(input(0));
+  if (!source) return;
+  source->evaluate();
+  out.texture = source->out.texture;
+  int which = storedInt(this, 0);
+  if (!out.texture) return;
+  if (which == 0)
+    out.textureName = out.texture->depthTexture;
+  else if (which >= 1 && which <= 4)
+    out.textureName = out.texture->colorTextures[which - 1];
+}
+
+void ZGetTexture::render() {
+  evaluate();
+  displayTexture(out.textureName);
+}
+
+void ZFullscreenQuad::evaluate() {
+  ZNode* material = resolve(input(0));
+  if (!material || material->typeId != kMaterialType) return;
+  material->evaluate();
+  float fov = paramFloat(this, 0), aspect = paramFloat(this, 1), distance = paramFloat(this, 2);
+  float h = std::tan(fov / 2 * std::numbers::pi_v<float> / 180) * distance;
+  float w = h * aspect;
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glPushAttrib(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glBegin(GL_QUADS);
+  glNormal3f(0, 0, 1);
+  glTexCoord2f(0, 0);
+  glVertex3f(-w, -h, -distance);
+  glNormal3f(0, 0, 1);
+  glTexCoord2f(1, 0);
+  glVertex3f(w, -h, -distance);
+  glNormal3f(0, 0, 1);
+  glTexCoord2f(1, 1);
+  glVertex3f(w, h, -distance);
+  glNormal3f(0, 0, 1);
+  glTexCoord2f(0, 1);
+  glVertex3f(-w, h, -distance);
+  glEnd();
+  glPopAttrib();
+  glPopMatrix();
+}
