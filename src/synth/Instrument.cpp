@@ -1,0 +1,407 @@
+#include "synth/Instrument.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "synth/Node.h"
+#include "synth/SynthNodeFactory.h"
+#include "synth/Voice.h"
+
+namespace {
+
+// The instrument is silent below this output level (the float nearest 5e-5).
+constexpr float kSilenceLevel = 4.999999873689376e-05f;
+
+}  // namespace
+
+Instrument::Instrument()
+    : pool(new BufferPool()),
+      audioGraph(kAudioSlots, true, pool),
+      modulationGraph(kModulationSlots, false, nullptr) {
+  pool->init(2, 256);
+  audioGraph.outputIndex = kAudioOutput;
+  audioGraph.tracksSounding = true;
+  modulationGraph.processOnlyUsed = false;
+  for (int i = 0; i < kVoiceCount; ++i) voices[i] = new Voice(this);
+  voices[0]->primary = true;
+  tailBuffer = new SignalBuffer();
+  tailBuffer->init(2, 256);
+}
+
+Instrument::~Instrument() {
+  for (Voice* voice : voices) delete voice;
+  audioGraph.clear();
+  modulationGraph.clear();
+  delete tailBuffer;
+  delete pool;
+}
+
+void Instrument::setSampleRate(float rate) {
+  sampleRate = rate;
+  for (Voice* voice : voices) voice->setSampleRate(rate);
+  audioGraph.setSampleRate(rate);
+  modulationGraph.setSampleRate(rate);
+}
+
+void Instrument::setBlockSize(int frames) {
+  blockSize = frames;
+  for (Voice* voice : voices) voice->setBlockSize(frames);
+}
+
+void Instrument::queueNoteOn(int note, int velocity) {
+  CommandRecord record;
+  record.type = kCommandNoteOn;
+  record.note = note;
+  record.velocity = velocity;
+  commands.push(record);
+}
+
+void Instrument::queueNoteOff(int note) {
+  CommandRecord record;
+  record.type = kCommandNoteOff;
+  record.note = note;
+  commands.push(record);
+}
+
+void Instrument::queueAllNotesOff() {
+  CommandRecord record;
+  record.type = kCommandAllNotesOff;
+  commands.push(record);
+}
+
+void Instrument::queueParameter(int id, float value) {
+  CommandRecord record;
+  record.type = kCommandSetParameter;
+  record.parameterId = id;
+  record.value = value;
+  commands.push(record);
+}
+
+void Instrument::queueNodeCommand(const NodeCommand& command) {
+  CommandRecord record;
+  record.type = kCommandNode;
+  record.node = command;
+  commands.push(record);
+}
+
+void Instrument::queueModulation(const ModulationCommand& command) {
+  CommandRecord record;
+  record.type = kCommandModulation;
+  record.modulation = command;
+  commands.push(record);
+}
+
+void Instrument::queueClearGraphs() {
+  CommandRecord record;
+  record.type = kCommandClearGraphs;
+  commands.push(record);
+}
+
+void Instrument::queuePitchBend(float value) {
+  CommandRecord record;
+  record.type = kCommandPitchBend;
+  record.value = value;
+  commands.push(record);
+}
+
+void Instrument::queueModWheel(float value) {
+  CommandRecord record;
+  record.type = kCommandModWheel;
+  record.value = value;
+  commands.push(record);
+}
+
+void Instrument::drainCommands() {
+  std::lock_guard<std::mutex> lock(commands.mutex);
+  for (size_t i = 0; i < commands.records.size(); ++i) execute(commands.records[i]);
+  commands.records.clear();
+}
+
+void Instrument::execute(const CommandRecord& record) {
+  switch (record.type) {
+    case kCommandNoteOn:
+      noteOn(record.note, record.velocity);
+      break;
+    case kCommandNoteOff:
+      noteOff(record.note);
+      break;
+    case kCommandAllNotesOff:
+      allNotesOff();
+      break;
+    case kCommandSetParameter:
+      executeParameter(record.parameterId, record.value);
+      break;
+    case kCommandNode:
+      executeNodeCommand(record.node);
+      break;
+    case kCommandModulation:
+      executeModulation(record.modulation);
+      break;
+    case kCommandClearGraphs:
+      clearGraphs();
+      break;
+    case kCommandPitchBend:
+      pitchBendTarget = record.value;
+      break;
+    case kCommandModWheel:
+      modWheelTarget = record.value;
+      break;
+    default:
+      break;
+  }
+}
+
+void Instrument::executeNodeCommand(const NodeCommand& command) {
+  const int section = command.section;
+  const bool create = command.action == kActionCreate;
+  if (section == 2 && command.action == kActionConnect && command.index < 16 && command.targetIndex >= 16) {
+    for (Voice* voice : voices) voice->applyNodeCommand(command, &modulationGraph);
+  } else if (section == 0 || (section == 2 && command.index >= 16)) {
+    for (Voice* voice : voices) voice->applyNodeCommand(command, nullptr);
+  } else if (section == 1 || section == 2) {
+    NodeGraph& graph = section == 1 ? audioGraph : modulationGraph;
+    if (create) {
+      NodeColumn column = section == 1 ? kColumnInstrumentAudio : kColumnInstrumentModulator;
+      Node* node = createSynthNode(column, this, nullptr, command.index, section, command.typeCode);
+      if (!node || !graph.place(node, command.index)) return;
+      node->setSampleRate(sampleRate);
+      node->setBlockSize(blockSize);
+      graph.applyNodeCommand(command, nullptr);
+      graph.markUsed();
+      graph.planBuffers();
+    } else {
+      graph.applyNodeCommand(command, nullptr);
+    }
+  }
+}
+
+void Instrument::executeParameter(int id, float value) {
+  const int section = id / 1000000;
+  const int rest = id % 1000000;
+  switch (section) {
+    case 0:
+      for (Voice* voice : voices) voice->setParameter(0, rest, value);
+      break;
+    case 1:
+      audioGraph.setParameter(rest, value);
+      break;
+    case 2:
+      if (rest / 1000 < 16) {
+        modulationGraph.setParameter(rest, value);
+      } else {
+        for (Voice* voice : voices) voice->setParameter(2, rest, value);
+      }
+      break;
+    case 3:
+      if (rest / 1000 == 0) executeSetting(rest / 10, value);
+      break;
+    default:
+      break;
+  }
+}
+
+void Instrument::executeSetting(int number, float value) {
+  switch (number) {
+    case 1:
+      playMode = static_cast<int32_t>(value);
+      if (playMode == 1) {
+        for (Voice* voice : voices) {
+          if (voice == lastVoice || !voice->held) continue;
+          removeHeld(voice->note);
+          voice->noteOff();
+        }
+      }
+      break;
+    case 2:
+      glideTime = value;
+      break;
+    case 3:
+      glideCurve = value;
+      break;
+    case 4:
+      legatoThreshold = static_cast<int32_t>(value);
+      break;
+    case 5:
+      velocityMode = static_cast<int32_t>(value);
+      break;
+    default:
+      break;
+  }
+}
+
+void Instrument::executeModulation(const ModulationCommand& command) {
+  const int section = command.targetId / 1000000;
+  ModulationCommand reduced = command;
+  reduced.targetId = command.targetId % 1000000;
+  const int sourceSlot = command.sourceId % 1000000 / 1000;
+  if (section == 0) {
+    NodeGraph* graph = sourceSlot < 16 ? &modulationGraph : nullptr;
+    for (Voice* voice : voices) voice->addModulation(reduced, graph);
+  } else if (section == 1) {
+    if (Node* target = audioGraph.lookup(reduced.targetId)) target->modulate(reduced, &modulationGraph);
+  }
+}
+
+void Instrument::clearGraphs() {
+  audioGraph.clear();
+  modulationGraph.clear();
+  for (Voice* voice : voices) voice->clear();
+}
+
+void Instrument::prepareNodes() {
+  modulationGraph.updateAll();
+  for (Voice* voice : voices) voice->update();
+  audioGraph.updateAll();
+}
+
+void Instrument::pushHeld(int note) {
+  // A full stack forgets its oldest note so the newest ones keep their priority.
+  if (heldCount == kMaxHeldNotes) {
+    std::copy(heldNotes + 1, heldNotes + kMaxHeldNotes, heldNotes);
+    --heldCount;
+  }
+  heldNotes[heldCount++] = note;
+}
+
+void Instrument::removeHeld(int note) {
+  for (int i = 0; i < heldCount; ++i) {
+    if (heldNotes[i] != note) continue;
+    std::copy(heldNotes + i + 1, heldNotes + heldCount, heldNotes + i);
+    --heldCount;
+    return;
+  }
+}
+
+Voice* Instrument::findVoice(int note) {
+  for (Voice* voice : voices)
+    if (voice->note == note && voice->isActive()) return voice;
+  for (Voice* voice : voices)
+    if (!voice->isActive()) return voice;
+  // Every voice is busy with another note: take the one that started longest ago.
+  Voice* oldest = voices[0];
+  for (Voice* voice : voices)
+    if (voice->startedAt < oldest->startedAt) oldest = voice;
+  return oldest;
+}
+
+void Instrument::renderTail(Voice* voice) {
+  modulationGraph.process();
+  if (!tailPending) {
+    tailBuffer->clear();
+    tailPending = true;
+  }
+  voice->render(*tailBuffer, true);
+}
+
+void Instrument::startVoice(Voice* voice, int note, int velocity, bool glide) {
+  if (voice->isActive()) renderTail(voice);
+  voice->startedAt = ++noteStarts;
+  voice->noteOn(note, velocity, glide);
+}
+
+void Instrument::noteOn(int note, int velocity) {
+  pushHeld(note);
+  if (playMode == 0) {
+    outputLevel = 0.0f;
+    active = true;
+    silenceTime = 0.0f;
+    Voice* voice = findVoice(note);
+    startVoice(voice, note, velocity, false);
+    lastVoice = voice;
+  } else if (playMode == 1) {
+    const bool retrigger = velocity >= legatoThreshold;
+    if (lastVoice && !retrigger) {
+      lastVoice->glideTo(note, glideTime, glideCurve);
+      return;
+    }
+    if (!lastVoice) {
+      outputLevel = 0.0f;
+      active = true;
+      silenceTime = 0.0f;
+    }
+    Voice* voice = findVoice(note);
+    if (retrigger) {
+      if (lastVoice && voice != lastVoice) lastVoice->noteOff();
+      heldCount = 0;
+      pushHeld(note);
+    }
+    lastVoice = voice;
+    startVoice(voice, note, velocity, true);
+  }
+}
+
+void Instrument::noteOff(int note) {
+  removeHeld(note);
+  if (playMode == 0) {
+    for (Voice* voice : voices)
+      if (voice->note == note && voice->held) voice->noteOff();
+    lastVoice = nullptr;
+    if (heldCount > 0) {
+      const int top = heldNotes[heldCount - 1];
+      for (Voice* voice : voices)
+        if (voice->note == top && voice->isActive()) lastVoice = voice;
+    }
+    return;
+  }
+  if (heldCount == 0) {
+    if (lastVoice) lastVoice->noteOff();
+    lastVoice = nullptr;
+  } else if (lastVoice) {
+    lastVoice->glideTo(heldNotes[heldCount - 1], glideTime, glideCurve);
+  }
+}
+
+void Instrument::allNotesOff() {
+  heldCount = 0;
+  lastVoice = nullptr;
+  for (Voice* voice : voices)
+    if (voice->held) voice->noteOff();
+}
+
+void Instrument::renderBlock(SignalBuffer& dest) {
+  drainCommands();
+  if (!active) return;
+
+  const float dt = static_cast<float>(dest.frameCount) / sampleRate;
+  const float m = 9.0f * dt;
+  pitchBend += std::clamp((pitchBendTarget - pitchBend) * m * 2.5f, -m, m);
+  modWheel += std::clamp((modWheelTarget - modWheel) * m * 2.5f, -m, m);
+
+  modulationGraph.process();
+
+  int activeVoices = 0;
+  Node* voiceMix = audioGraph.slots[0];
+  SignalBuffer* mix = voiceMix ? voiceMix->outputs[0] : nullptr;
+  if (mix) {
+    mix->clear();
+    if (tailPending) {
+      tailBuffer->addTo(*mix);
+      tailPending = false;
+    }
+  }
+  for (Voice* voice : voices) {
+    if (!voice->isActive()) continue;
+    if (mix) voice->render(*mix, false);
+    ++activeVoices;
+  }
+
+  audioGraph.process();
+
+  Node* output = audioGraph.outputNode();
+  if (output && output->outputs[0]) {
+    const SignalBuffer& out = *output->outputs[0];
+    out.addTo(dest);
+    for (int j = 0; j < out.frameCount; ++j) {
+      float x = std::fabs(0.7071059942245483f * (out.channel[0][j] + out.channel[1][j]));
+      outputLevel += (x - outputLevel) * 0.025f;
+    }
+  }
+
+  if (outputLevel > kSilenceLevel) {
+    silenceTime = 0.0f;
+  } else {
+    silenceTime += dt;
+  }
+  const float tail = voices[0]->audioGraph.tailTime() + audioGraph.tailTime();
+  if (activeVoices == 0 && silenceTime > tail) active = false;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// A polyphonic synthesizer driven only through queued commands: node graphs at
+// instrument level and in each of 32 voices, note handling and the block render.
+
+#include <cstdint>
+
+#include "synth/BufferPool.h"
+#include "synth/CommandQueue.h"
+#include "synth/NodeGraph.h"
+#include "synth/SignalBuffer.h"
+#include "synth/SynthCommands.h"
+
+class Voice;
+
+class Instrument {
+ public:
+  static constexpr int kVoiceCount = 32;
+  static constexpr int kAudioSlots = 30;
+  static constexpr int kAudioOutput = 29;
+  static constexpr int kModulationSlots = 16;
+  static constexpr int kMaxHeldNotes = 32;
+
+  Instrument();
+  ~Instrument();
+  Instrument(const Instrument&) = delete;
+  Instrument& operator=(const Instrument&) = delete;
+
+  void setSampleRate(float rate);
+  void setBlockSize(int frames);
+
+  void queueNoteOn(int note, int velocity);
+  void queueNoteOff(int note);
+  void queueAllNotesOff();
+  void queueParameter(int id, float value);
+  void queueNodeCommand(const NodeCommand& command);
+  void queueModulation(const ModulationCommand& command);
+  void queueClearGraphs();
+  void queuePitchBend(float value);
+  void queueModWheel(float value);
+
+  // Executes every queued command in order, holding the queue mutex throughout.
+  void drainCommands();
+  // One-time preparation of every node after the graphs are built.
+  void prepareNodes();
+  // Drains, then adds one block of this instrument's output into dest.
+  void renderBlock(SignalBuffer& dest);
+
+  float tempoBpm = 0.0f;
+  float beatsPerSecond = 0.0f;
+  float songBeat = 0.0f;
+  bool active = false;
+  int32_t playMode = 0;
+  float glideTime = 0.0f;
+  float glideCurve = 0.0f;
+  int32_t legatoThreshold = 0;
+  int32_t velocityMode = 0;
+  BufferPool* pool;
+  CommandQueue commands;
+  NodeGraph audioGraph;
+  NodeGraph modulationGraph;
+  Voice* voices[kVoiceCount];
+  Voice* lastVoice = nullptr;
+  float sampleRate = 44100.0f;
+  int32_t blockSize = 256;
+  int32_t heldNotes[kMaxHeldNotes] = {};
+  int32_t heldCount = 0;
+  float pitchBendTarget = 0.0f;
+  float pitchBend = 0.0f;
+  float modWheelTarget = 0.0f;
+  float modWheel = 0.0f;
+  SignalBuffer* tailBuffer;
+  bool tailPending = false;
+  float outputLevel = 0.0f;
+  float silenceTime = 0.0f;
+  // Counts note starts so that the longest-running voice can be stolen.
+  int64_t noteStarts = 0;
+
+ private:
+  void execute(const CommandRecord& record);
+  void executeNodeCommand(const NodeCommand& command);
+  void executeParameter(int id, float value);
+  void executeModulation(const ModulationCommand& command);
+  void executeSetting(int number, float value);
+  void clearGraphs();
+
+  void noteOn(int note, int velocity);
+  void noteOff(int note);
+  void allNotesOff();
+  Voice* findVoice(int note);
+  void startVoice(Voice* voice, int note, int velocity, bool glide);
+  void renderTail(Voice* voice);
+  void pushHeld(int note);
+  void removeHeld(int note);
+};

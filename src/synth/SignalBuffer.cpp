@@ -1,0 +1,122 @@
+#include "synth/SignalBuffer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "synth/BufferPool.h"
+
+namespace {
+
+// Every buffer draws its noise seed from this one sequence, in creation order.
+uint32_t gBufferSeed = 1693469782u;
+
+uint32_t nextBufferSeed() {
+  gBufferSeed = gBufferSeed * 1234567u + 890123u;
+  return gBufferSeed;
+}
+
+}  // namespace
+
+SignalBuffer::SignalBuffer()
+    : channel{nullptr, nullptr},
+      channelCount(0),
+      frameCount(0),
+      ownsMemory(false),
+      step(1),
+      stepShift(0),
+      endValue(0.0f),
+      refCount(-1),
+      pool(nullptr),
+      noiseSeed(nextBufferSeed()) {}
+
+SignalBuffer::~SignalBuffer() {
+  if (ownsMemory) {
+    delete[] channel[0];
+    delete[] channel[1];
+  }
+}
+
+void SignalBuffer::init(int channels, int frames) {
+  if (ownsMemory) {
+    delete[] channel[0];
+    delete[] channel[1];
+  }
+  channelCount = channels < 2 ? 1 : 2;
+  frameCount = frames;
+  channel[0] = new float[frames]();
+  channel[1] = channelCount == 2 ? new float[frames]() : nullptr;
+  ownsMemory = true;
+  refCount = -1;
+  pool = nullptr;
+}
+
+void SignalBuffer::setStep(int n) {
+  if (n < 1) n = 1;
+  int shift = 8;
+  if (n < 256) {
+    shift = 0;
+    while ((2 << shift) <= n) ++shift;
+  }
+  stepShift = shift;
+  step = 1 << shift;
+  frameCount = 1 << (8 - shift);
+}
+
+void SignalBuffer::setStep(float n) { setStep(static_cast<int>(std::floor(n))); }
+
+float SignalBuffer::sampleAt(int t) const {
+  if (t >= 256) return endValue;
+  int i = t >> stepShift;
+  float a = channel[0][i];
+  float b = i + 1 < frameCount ? channel[0][i + 1] : endValue;
+  return a + (b - a) * static_cast<float>(t & (step - 1)) / static_cast<float>(step);
+}
+
+void SignalBuffer::clear() {
+  for (int c = 0; c < channelCount; ++c) std::memset(channel[c], 0, sizeof(float) * frameCount);
+}
+
+void SignalBuffer::clearFirst() {
+  std::memset(channel[0], 0, sizeof(float) * frameCount);
+  endValue = 0.0f;
+}
+
+void SignalBuffer::addTo(SignalBuffer& dest) const {
+  for (int c = 0; c < channelCount && c < dest.channelCount; ++c) {
+    const float* from = channel[c];
+    float* to = dest.channel[c];
+    for (int j = 0; j < frameCount; ++j) to[j] += from[j];
+  }
+}
+
+void SignalBuffer::copyTo(SignalBuffer& dest) const {
+  for (int c = 0; c < channelCount && c < dest.channelCount; ++c)
+    std::memcpy(dest.channel[c], channel[c], sizeof(float) * frameCount);
+}
+
+void SignalBuffer::fadeOut() {
+  if (frameCount < 2) {
+    clear();
+    return;
+  }
+  float last = static_cast<float>(frameCount - 1);
+  for (int c = 0; c < channelCount; ++c)
+    for (int j = 0; j < frameCount; ++j) channel[c][j] *= static_cast<float>(frameCount - 1 - j) / last;
+}
+
+void SignalBuffer::addDenormalNoise() {
+  for (int c = 0; c < channelCount; ++c) {
+    for (int j = 0; j < frameCount; ++j) {
+      noiseSeed = noiseSeed * 1234567u + 890123u;
+      uint32_t bits = (noiseSeed & 0x9E7F0000u) | 0x1E000000u;
+      float noise;
+      std::memcpy(&noise, &bits, sizeof noise);
+      channel[c][j] += noise;
+    }
+  }
+}
+
+void SignalBuffer::release() {
+  refCount -= 1;
+  if (refCount <= 0 && pool) pool->giveBack(this);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A block of float samples: a stereo audio block (2 x 256) or a control signal
+// (a few points per block plus the value that starts the next block).
+
+#include <cstdint>
+
+class BufferPool;
+
+class SignalBuffer {
+ public:
+  SignalBuffer();
+  ~SignalBuffer();
+  SignalBuffer(const SignalBuffer&) = delete;
+  SignalBuffer& operator=(const SignalBuffer&) = delete;
+
+  // Allocates `frames` zeroed floats per channel; not pooled, not planned.
+  void init(int channels, int frames);
+
+  // Control use: points are `step` samples apart, step = largest power of two <= n (at most 256).
+  void setStep(int n);
+  void setStep(float n);  // floor first
+
+  // Linear interpolation between points; t = 256 is the start of the next block.
+  float sampleAt(int t) const;
+
+  void clear();
+  void clearFirst();
+  void addTo(SignalBuffer& dest) const;
+  void copyTo(SignalBuffer& dest) const;
+  void fadeOut();
+  void addDenormalNoise();
+  void release();
+
+  float* channel[2];
+  int32_t channelCount;
+  int32_t frameCount;
+  bool ownsMemory;
+  int32_t step;
+  int32_t stepShift;
+  float endValue;
+  int32_t refCount;
+  BufferPool* pool;
+  uint32_t noiseSeed;
+};

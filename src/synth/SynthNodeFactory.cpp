@@ -1,0 +1,113 @@
+#include "synth/SynthNodeFactory.h"
+
+#include <cstdlib>
+
+#include "synth/VoiceNodes.h"
+
+namespace {
+
+[[noreturn]] void unknownNodeType() { std::exit(-8); }
+
+// The node classes named in the comments below are added here as they are built;
+// until then their codes create nothing.
+
+Node* createVoiceAudio(Instrument* instrument, Voice* voice, int index, int section, int code) {
+  (void)instrument, (void)voice, (void)index, (void)section;
+  switch (code) {
+    case 0:   // Oscillator
+    case 1:   // Filter (peak stage on)
+    case 2:   // ASDRGain
+    case 3:   // Mixer, four inputs
+    case 5:   // Mixer, one input
+    case 6:   // Pan
+    case 7:   // StereoSplit
+    case 8:   // StereoWidth
+    case 9:   // CrossFade
+    case 10:  // Delay
+    case 13:  // Equalizer
+    case 14:  // AmplitudeModulation
+    case 15:  // Distortion
+    case 16:  // WavetableOscillator
+      return nullptr;
+    default:  // 4, 11, 12 and above 16
+      unknownNodeType();
+  }
+}
+
+Node* createInstrumentAudio(Instrument* instrument, Voice* voice, int index, int section, int code) {
+  switch (code) {
+    case 4:
+      return new VoiceMix(instrument, voice, index, section, code);
+    case 1:   // Filter (peak stage on)
+    case 3:   // Mixer, four inputs
+    case 5:   // Mixer, one input
+    case 6:   // Pan
+    case 7:   // StereoSplit
+    case 8:   // StereoWidth
+    case 9:   // CrossFade
+    case 10:  // Delay
+    case 11:  // Chorus
+    case 12:  // Reverb
+    case 13:  // Equalizer
+    case 14:  // AmplitudeModulation
+    case 15:  // Distortion
+      return nullptr;
+    default:  // 0, 2, 16 and above
+      unknownNodeType();
+  }
+}
+
+Node* createInstrumentModulator(Instrument* instrument, Voice* voice, int index, int section, int code) {
+  (void)instrument, (void)voice, (void)index, (void)section;
+  switch (code) {
+    case 0:   // LFO
+    case 2:   // SampleAndHold
+    case 3:   // PitchBend
+    case 4:   // ModWheel
+    case 7:   // Mix
+    case 8:   // Mul
+    case 9:   // Shape
+    case 10:  // Gain
+    case 11:  // Offset
+      return nullptr;
+    default:  // ignored
+      return nullptr;
+  }
+}
+
+Node* createVoiceModulator(Instrument* instrument, Voice* voice, int index, int section, int code) {
+  switch (code) {
+    case 5:
+      return new KeyFollow(instrument, voice, index, section, code);
+    case 6:
+      return new Velocity(instrument, voice, index, section, code);
+    case 0:   // LFO
+    case 1:   // Envelope
+    case 2:   // SampleAndHold
+    case 7:   // Mix
+    case 8:   // Mul
+    case 9:   // Shape
+    case 10:  // Gain
+    case 11:  // Offset
+      return nullptr;
+    default:  // ignored
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+Node* createSynthNode(NodeColumn column, Instrument* instrument, Voice* voice, int index, int section,
+                      int typeCode) {
+  switch (column) {
+    case kColumnVoiceAudio:
+      return createVoiceAudio(instrument, voice, index, section, typeCode);
+    case kColumnInstrumentAudio:
+      return createInstrumentAudio(instrument, voice, index, section, typeCode);
+    case kColumnInstrumentModulator:
+      return createInstrumentModulator(instrument, voice, index, section, typeCode);
+    case kColumnVoiceModulator:
+      return createVoiceModulator(instrument, voice, index, section, typeCode);
+  }
+  return nullptr;
+}

@@ -1,0 +1,160 @@
+#include "synth/Voice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "synth/Instrument.h"
+#include "synth/Node.h"
+#include "synth/SynthNodeFactory.h"
+
+Voice::Voice(Instrument* instrument)
+    : instrument(instrument),
+      audioGraph(kAudioSlots, true, instrument->pool),
+      modulationGraph(kModulationSlots, false, nullptr) {
+  pitchSignal.init(1, 256);
+  pitchSignal.setStep(256);
+  audioGraph.outputIndex = kAudioOutput;
+  audioGraph.receivesNotes = true;
+  audioGraph.tracksSounding = true;
+  audioGraph.tracksGating = true;
+  modulationGraph.receivesNotes = true;
+  modulationGraph.processOnlyUsed = false;
+}
+
+void Voice::setSampleRate(float rate) {
+  sampleRate = rate;
+  audioGraph.setSampleRate(rate);
+  modulationGraph.setSampleRate(rate);
+  dcCoefficient = dcCutoff / rate * 2.0f * std::numbers::pi_v<float>;
+}
+
+void Voice::setBlockSize(int frames) {
+  blockSize = frames;
+  audioGraph.setBlockSize(frames);
+  modulationGraph.setBlockSize(frames);
+}
+
+void Voice::noteOn(int newNote, int newVelocity, bool glide) {
+  modulationGraph.noteOnAll(newNote, newVelocity);
+  audioGraph.noteOnAll(newNote, newVelocity);
+  note = newNote;
+  velocity = newVelocity;
+  held = true;
+  sounding = audioGraph.sounding;
+  dcState[0] = dcState[1] = 0.0f;
+  glideEnabled = glide;
+  glideStart = glidePitch = static_cast<float>(newNote);
+  glideProgress = 0.0f;
+  voiceGlideTime = 1.0f;
+  voiceGlideCurve = 0.5f;
+}
+
+void Voice::noteOff() {
+  if (!held) return;
+  modulationGraph.noteOffAll();
+  audioGraph.noteOffAll();
+  held = false;
+  sounding = audioGraph.sounding;
+}
+
+void Voice::glideTo(int newNote, float time, float curve) {
+  voiceGlideTime = time;
+  glideEnabled = true;
+  note = newNote;
+  voiceGlideCurve = curve;
+  glideStart = glidePitch;
+  glideProgress = 0.0f;
+}
+
+bool Voice::isActive() const { return gated ? sounding : held; }
+
+void Voice::render(SignalBuffer& dest, bool fade) {
+  float blockEndPitch = static_cast<float>(note);
+  if (!glideEnabled) {
+    pitchSignal.channel[0][0] = static_cast<float>(note);
+  } else {
+    pitchSignal.channel[0][0] = glidePitch;
+    glideProgress = std::clamp(
+        glideProgress + static_cast<float>(dest.frameCount) / sampleRate / voiceGlideTime, 0.0f, 1.0f);
+    float p = glideProgress;
+    float k = 1.0f - 1.0f / voiceGlideCurve;
+    float shaped = p >= 1.0f ? 1.0f : p / (p + k * (p - 1.0f));
+    glidePitch = glideStart + (static_cast<float>(note) - glideStart) * shaped;
+    blockEndPitch = glidePitch;
+  }
+  pitchSignal.endValue = blockEndPitch;
+
+  modulationGraph.process();
+  audioGraph.process();
+
+  Node* output = audioGraph.outputNode();
+  if (output && output->outputs[0]) {
+    SignalBuffer& out = *output->outputs[0];
+    if (instrument->velocityMode == 1) {
+      float gain = std::pow(10.0f, (static_cast<float>(velocity) * 40.0f / 127.0f - 40.0f) / 20.0f);
+      for (int c = 0; c < out.channelCount; ++c)
+        for (int j = 0; j < 256; ++j) out.channel[c][j] *= gain;
+    }
+    out.addDenormalNoise();
+    for (int c = 0; c < out.channelCount; ++c) {
+      float* samples = out.channel[c];
+      for (int j = 0; j < out.frameCount; ++j) {
+        float y = samples[j] - dcState[c];
+        dcState[c] += dcCoefficient * y;
+        samples[j] = y;
+      }
+    }
+    if (fade) out.fadeOut();
+    out.addTo(dest);
+  }
+  sounding = audioGraph.sounding;
+}
+
+void Voice::update() {
+  modulationGraph.updateAll();
+  audioGraph.updateAll();
+}
+
+void Voice::setParameter(int section, int id, float value) {
+  if (section == 2) modulationGraph.setParameter(id, value);
+  if (section == 0) audioGraph.setParameter(id, value);
+}
+
+void Voice::addModulation(const ModulationCommand& command, NodeGraph* graph) {
+  Node* target = audioGraph.lookup(command.targetId);
+  if (target) target->modulate(command, graph ? graph : &modulationGraph);
+}
+
+void Voice::applyNodeCommand(const NodeCommand& command, NodeGraph* sourceGraph) {
+  bool create = command.action == kActionCreate;
+  if (command.section == 2) {
+    if (create) {
+      Node* node = createSynthNode(kColumnVoiceModulator, instrument, this, command.index, 2, command.typeCode);
+      if (!node || !modulationGraph.place(node, command.index)) return;
+      node->setSampleRate(sampleRate);
+      node->setBlockSize(blockSize);
+    }
+    modulationGraph.applyNodeCommand(command, sourceGraph);
+  } else if (command.section == 0) {
+    if (create) {
+      Node* node = createSynthNode(kColumnVoiceAudio, instrument, this, command.index, 0, command.typeCode);
+      if (node && audioGraph.place(node, command.index)) {
+        node->setSampleRate(sampleRate);
+        node->setBlockSize(blockSize);
+        audioGraph.applyNodeCommand(command, sourceGraph);
+        audioGraph.markUsed();
+        audioGraph.planBuffers();
+      }
+    } else {
+      audioGraph.applyNodeCommand(command, sourceGraph);
+    }
+    sounding = audioGraph.sounding;
+    gated = audioGraph.gated;
+  }
+}
+
+void Voice::clear() {
+  audioGraph.clear();
+  modulationGraph.clear();
+}
