@@ -51,13 +51,13 @@ void ZCamera::evaluate() {
 }
 
 void ZCameraLookAt::evaluate() {
+  matrixSelect(kMatrixView);
+  matrixPush();
+  matrixLoadIdentity();
   float eye[4], center[4], up[4];
   paramVector(this, 0, eye);
   paramVector(this, 1, center);
   paramVector(this, 2, up);
-  matrixSelect(kMatrixView);
-  matrixPush();
-  matrixLoadIdentity();
   matrixMultiply(matLookAt(vecFromArray(eye), vecFromArray(center), vecFromArray(up)));
   matrixMultiply(matTranslation(-eye[0], -eye[1], -eye[2]));
   feedMatrixUniforms();
