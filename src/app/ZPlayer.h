@@ -3,6 +3,7 @@
 
 struct PackedScene;
 struct PackedSong;
+class ShaderBackend;
 class ZFont;
 class ZNode;
 
@@ -18,11 +19,29 @@ class ZPlayer {
   bool stopped = false;
   float musicLength = 0.0f;
 
+  // Capture mode: no sound and no fade; show frames take their time from captureTime instead
+  // of the clock and are left in the back buffer (no swap) for reading back.
+  bool capture = false;
+  float captureTime = 0.0f;
+
+  virtual ~ZPlayer();
+
+  // Runs the whole start-up sequence over the packed content: music, scene, precalculation,
+  // the fade of the loading screen, then starts the clock and the sound together. The
+  // shell's cache-music flag chooses the music cache.
+  // The player must be gPlayer; a GL context must be current.
+  void startUp(const PackedScene& scene, const PackedSong& song, ShaderBackend& backend);
+
   // Sets the loading message and redraws the loading screen once.
   void showMessage(const char* text);
 
   // The one drawing entry: the loading screen while loading, else one frame of the show.
-  void draw();
+  virtual void draw();
+
+ private:
+  void drawLoadingScreen();
+  void drawShowFrame();
+  void drawText(const char* text);
 };
 
 extern ZPlayer* gPlayer;

@@ -1,2 +1,8 @@
 // sillow: the show.
-int main() { return 0; }
+
+#include "app/CommandLine.h"
+#include "app/ShowEntry.h"
+#include "music/PackedSong.h"
+#include "scene/PackedScene.h"
+
+int main(int argc, char** argv) { return runShow(commandLineText(argc, argv), kBuiltinScene, kBuiltinSong); }

@@ -11,6 +11,10 @@ SDL_GLContext offscreenContext = nullptr;
 
 void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
+void swapBuffers() {
+  if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GL_SwapWindow(window);
+}
+
 bool createOffscreenContext(int width, int height, std::string* error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot start video: ") + SDL_GetError();

@@ -8,6 +8,9 @@ namespace platform {
 // The address of a GL entry point in the current context, or null.
 void* glProcAddress(const char* name);
 
+// Swaps the buffers of the window whose context is current.
+void swapBuffers();
+
 // Creates a hidden window with a current compatibility-profile GL context of the given
 // size (RGBA 8888, 24-bit depth, no stencil, double-buffered). Works without an X server
 // when SDL_VIDEODRIVER=offscreen. Returns false with a message in *error on failure.

@@ -1,0 +1,12 @@
+#include "app/CommandLine.h"
+
+std::string commandLineText(int argc, char** argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += argv[i];
+  }
+  return text;
+}
+
+bool isCacheMusicCommand(const std::string& text) { return text == "--cachemusic"; }

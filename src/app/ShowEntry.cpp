@@ -1,0 +1,55 @@
+#include "app/ShowEntry.h"
+
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/WindowShell.h"
+#include "app/ZPlayer.h"
+#include "platform/MessageBox.h"
+#include "render/GlEntryPoints.h"
+#include "render/GlShaderBackend.h"
+#include "render/Programs.h"
+#include "render/ZRenderContext.h"
+#include "scene/SceneLoader.h"
+#include "scene/ZNode.h"
+
+namespace {
+
+// Loader and shader messages appear as boxes without owner or caption.
+void showPlainMessage(const char* text) { platform::messageBox(text, "", platform::MessageIcon::None); }
+
+}  // namespace
+
+int runShow(const std::string& commandLine, const PackedScene& scene, const PackedSong& song) {
+  if (platform::askYesNo("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
+                         platform::MessageIcon::Question) == platform::Answer::No)
+    gShell.fullscreen = false;
+  if (!createShowWindow()) return 0;
+
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glFinish();
+
+  loadGlEntryPoints();
+  const std::string missing = missingGlEntryPoint();
+  if (!missing.empty()) {
+    const std::string text = "The OpenGL driver does not offer " + missing + ".";
+    shutdownShowWindow();
+    platform::messageBox(text.c_str(), "ERROR", platform::MessageIcon::Stop);
+    return 1;
+  }
+
+  gShell.cacheMusic = isCacheMusicCommand(commandLine);
+  gScene = new ZScene();
+  gRenderContext = new ZRenderContext();
+  gSceneMessage = &showPlainMessage;
+  gShaderLogMessage = &showPlainMessage;
+
+  GlShaderBackend backend;
+  gPlayer = new ZPlayer();
+  gPlayer->startUp(scene, song, backend);
+
+  const int code = runMessageLoop();
+  shutdownShowWindow();
+  return code;
+}

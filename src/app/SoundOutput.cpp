@@ -1,0 +1,32 @@
+#include "app/SoundOutput.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/AudioStream.h"
+
+SoundOutput* gSoundOutput = nullptr;
+
+SoundOutput::SoundOutput() {
+  std::string error;
+  stream_ = platform::AudioStream::open(&error);
+  if (!stream_) std::fprintf(stderr, "sillow: no audio device (%s); playing silently\n", error.c_str());
+}
+
+SoundOutput::~SoundOutput() = default;
+
+void SoundOutput::fill(size_t frames, const int16_t* samples) {
+  if (frames == 0) return;
+  buffer_.assign(samples, samples + frames * 2);
+  if (stream_) stream_->attach(buffer_.data(), frames);
+}
+
+void SoundOutput::play() {
+  if (stream_ && hasBuffer()) stream_->play();
+}
+
+void SoundOutput::stop() {
+  if (stream_ && hasBuffer()) stream_->stop();
+}
+
+size_t SoundOutput::playedFrames() const { return stream_ ? stream_->position() : 0; }

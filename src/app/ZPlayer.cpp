@@ -1,0 +1,196 @@
+#include "app/ZPlayer.h"
+
+#include <cfenv>
+#include <cstring>
+
+#include "app/ShowClock.h"
+#include "app/SoundOutput.h"
+#include "app/WindowShell.h"
+#include "app/ZFont.h"
+#include "music/Song.h"
+#include "platform/GlContext.h"
+#include "platform/Timer.h"
+#include "render/GlEntryPoints.h"
+#include "render/Matrix.h"
+#include "render/MatrixStack.h"
+#include "render/RenderState.h"
+#include "render/ZRenderContext.h"
+#include "scene/SceneLoader.h"
+#include "scene/ZNode.h"
+#include "scene/anim/Noise.h"
+
+ZPlayer* gPlayer = nullptr;
+int gFrameCounter = 0;
+
+namespace {
+
+constexpr int kLoadingFontFace = 8;
+
+// The music renderer's progress messages go to the loading screen.
+void showSongProgress(const char* text) { gPlayer->showMessage(text); }
+
+void setScreenRectangle(int width, int height) {
+  gRenderContext->viewLeft = 0;
+  gRenderContext->viewTop = height;
+  gRenderContext->viewBottom = 0;
+  gRenderContext->viewRight = width;
+}
+
+void setWholeWindow(int width, int height) {
+  glViewport(0, 0, width, height);
+  glScissor(0, 0, width, height);
+}
+
+}  // namespace
+
+ZPlayer::~ZPlayer() { delete font; }
+
+void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, ShaderBackend& backend) {
+  root = nullptr;
+  showTime = 0.0f;
+  frameNumber = 0;
+  message = nullptr;
+  loading = true;
+  fade = 1.0f;
+  stopped = false;
+  font = new ZFont();
+  font->face = kLoadingFontFace;
+  font->create();
+  showMessage("starting");
+
+  std::fesetround(FE_TOWARDZERO);
+  buildNoiseTables();
+  gShowClock.reset(0.0f);
+  showMessage("creating synth");
+
+  if (!capture) gSoundOutput = new SoundOutput();
+  gSong = createSong(packedSong);
+  showMessage("unpacking music data");
+
+  gSongProgress = &showSongProgress;
+  unpackSong(gSong);
+  rewindSong(gSong);
+  if (gSoundOutput) gSoundOutput->fill(static_cast<size_t>(gSong->frameCount), gSong->samples);
+
+  showTime = 0.0f;
+  stopped = true;
+  musicLength = static_cast<float>(gSong->frameCount / 44100.0);
+  showMessage("unpacking scene graph");
+
+  loadScene(this, scene, backend);
+  resetRenderState();
+  setScreenRectangle(gShell.windowWidth, gShell.windowHeight);
+  showMessage("generating models and textures");
+
+  SceneIterator nodes(gScene);
+  while (ZNode* node = nodes.next()) node->precalc();
+
+  // The fade lasts three seconds from the end of the work, whatever the work took.
+  gShowClock.reset(0.0f);
+  do {
+    message = "done";
+    fade = 1.0f - gShowClock.seconds();
+    draw();
+    if (capture) break;
+    platform::sleepMilliseconds(1);
+  } while (gShowClock.seconds() < 3.0f);
+
+  loading = false;
+  gShowClock.reset(showTime);
+  if (gSoundOutput) gSoundOutput->play();
+  stopped = false;
+}
+
+void ZPlayer::showMessage(const char* text) {
+  message = text;
+  draw();
+}
+
+void ZPlayer::draw() {
+  if (loading)
+    drawLoadingScreen();
+  else
+    drawShowFrame();
+}
+
+void ZPlayer::drawText(const char* text) {
+  glPushAttrib(GL_LIST_BIT);
+  glListBase(font ? font->listBase : 0);
+  glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
+  glPopAttrib();
+}
+
+void ZPlayer::drawLoadingScreen() {
+  resetRenderState();
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, 1.0, 0.0, 1.0, -10.0, 10.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+
+  glColor4f(fade, fade, fade, 1.0f);
+
+  glPushMatrix();
+  glTranslatef(0.3f, 0.5f, 0.0f);
+  glScalef(0.12f, 0.2f, 1.0f);
+  glPushMatrix();
+  drawText("precalc");
+  glPopMatrix();
+  glPopMatrix();
+
+  glTranslatef(0.35f, 0.42f, 0.0f);
+  glScalef(0.06f, 0.1f, 1.0f);
+  glPushMatrix();
+  if (message) drawText(message);
+  glPopMatrix();
+
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+
+  if (!capture) platform::swapBuffers();
+  glFinish();
+}
+
+void ZPlayer::drawShowFrame() {
+  if (!stopped) {
+    showTime = capture ? captureTime : gShowClock.seconds();
+    advanceSongCursor(gSong, showTime);
+    if (musicLength < showTime) {
+      showTime = musicLength;
+      stopped = true;
+      if (gSoundOutput) gSoundOutput->stop();
+    }
+  }
+  frameNumber = gFrameCounter;
+
+  const int width = gShell.windowWidth;
+  const int height = gShell.windowHeight;
+  resetRenderState();
+  glDisable(GL_LIGHTING);
+  setWholeWindow(width, height);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  if (root) {
+    setWholeWindow(width, height);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_SCISSOR_TEST);
+    resetRenderState();
+    setScreenRectangle(width, height);
+    matrixSelect(kMatrixProjection);
+    matrixMultiply(matPerspective(60.0f, static_cast<float>(width) / static_cast<float>(height), 1.0f, 200.0f));
+    root->render();
+  }
+
+  setWholeWindow(width, height);
+  if (!capture) platform::swapBuffers();
+  ++gFrameCounter;
+}

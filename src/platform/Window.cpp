@@ -1,0 +1,92 @@
+#include "platform/Window.h"
+
+#include <SDL2/SDL.h>
+
+namespace platform {
+
+namespace {
+
+SDL_Window* window = nullptr;
+SDL_GLContext context = nullptr;
+SDL_DisplayMode fullscreenMode = {};
+
+}  // namespace
+
+bool startVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+
+void stopVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+bool changeDisplayMode(int width, int height, int bitsPerPixel) {
+  const int modes = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < modes; ++i) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+    // A 32-bit mode is 8 bits per channel in 4 bytes; SDL counts its bits as 24.
+    const int bits = SDL_BYTESPERPIXEL(mode.format) * 8;
+    if (mode.w == width && mode.h == height && bits == bitsPerPixel) {
+      fullscreenMode = mode;
+      return true;
+    }
+  }
+  return false;
+}
+
+void restoreDisplayMode() {
+  if (window) SDL_SetWindowFullscreen(window, 0);
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+bool createWindow(const char* title, int clientWidth, int clientHeight, bool fullscreen) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BUFFER_SIZE, 32);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+  window = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags);
+  if (!window) return false;
+  if (fullscreen) {
+    SDL_SetWindowDisplayMode(window, &fullscreenMode);
+    SDL_ShowCursor(SDL_DISABLE);
+  }
+  return true;
+}
+
+bool createGlContext() {
+  context = SDL_GL_CreateContext(window);
+  return context != nullptr;
+}
+
+bool makeGlContextCurrent() { return SDL_GL_MakeCurrent(window, context) == 0; }
+
+void showWindow() {
+  SDL_ShowWindow(window);
+  SDL_RaiseWindow(window);
+  SDL_SetWindowInputFocus(window);
+}
+
+void windowClientSize(int* width, int* height) { SDL_GL_GetDrawableSize(window, width, height); }
+
+bool releaseGlContext() { return SDL_GL_MakeCurrent(window, nullptr) == 0; }
+
+bool deleteGlContext() {
+  SDL_GL_DeleteContext(context);
+  context = nullptr;
+  return true;
+}
+
+bool destroyWindow() {
+  SDL_DestroyWindow(window);
+  window = nullptr;
+  return true;
+}
+
+bool hasGlContext() { return context != nullptr; }
+
+bool hasWindow() { return window != nullptr; }
+
+}  // namespace platform
