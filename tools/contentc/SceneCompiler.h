@@ -1,6 +1,59 @@
 #pragma once
-#include <string>
+// Scene content compiler: readable scene text (see content/README.md) to the packed scene
+// arrays, the arrays back to text, and the generated C++ that defines kBuiltinScene.
 
-// Compiles a scene source file into generated C++ defining kBuiltinScene.
-// Returns 0 on success, 1 after printing "file:line: message" errors (nothing written).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scene/PackedScene.h"
+
+struct SceneModel;
+
+// The packed arrays of one scene, owned; packed() views them in the loader's layout.
+class CompiledScene {
+ public:
+  std::vector<int32_t> pageNodeCounts = std::vector<int32_t>(PackedScene::kPageCount, 0);
+  std::vector<uint8_t> sceneNodeRecords;
+  std::vector<uint16_t> callLinks;
+  std::vector<uint16_t> shaderLinks;
+  std::vector<std::string> shaderSources;
+  std::vector<uint8_t> effectRefs;
+  std::vector<int8_t> programNameCounts;
+  std::vector<std::string> programNames;
+  std::vector<float> floatValues;
+  std::vector<int32_t> intValues;
+  std::vector<float> vectorValues;  // 3 per vector
+  std::vector<float> colorValues;   // 4 per colour
+  std::vector<std::string> stringValues;
+  std::vector<uint16_t> driverRefs;
+  std::vector<float> driverScales;
+
+  // Valid while this object lives and its arrays are unchanged.
+  PackedScene packed() const;
+
+ private:
+  mutable std::vector<const char*> shaderSourcePointers_, programNamePointers_, stringPointers_;
+};
+
+// Compiles scene text. fileName is used in messages; shader files named by the text are looked
+// up in shaderDir, then beside fileName. On error returns false with "file:line: message" in error.
+bool compileScene(const std::string& text, const std::string& fileName, const std::string& shaderDir,
+                  CompiledScene& out, std::string& error);
+
+// Writes packed arrays back as scene text (shader texts inline) that compiles to the same arrays.
+std::string dumpScene(const PackedScene& packed);
+
+// The generated C++ source defining kBuiltinScene.
+std::string sceneCppSource(const CompiledScene& scene);
+
+// Compiles a scene file into generated C++ (shaders from the folder "shaders" beside it).
+// Returns 0 on success, 1 after printing "file:line: message" to stderr (nothing written).
 int compileSceneFile(const std::string& input, const std::string& output);
+
+// Building blocks of the above.
+bool readSceneText(const std::string& text, const std::string& fileName, const std::string& shaderDir,
+                   SceneModel& model, std::string& error);
+std::string writeSceneText(const SceneModel& model);
+CompiledScene packScene(const SceneModel& model);
+SceneModel unpackScene(const PackedScene& packed);

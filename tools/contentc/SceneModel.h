@@ -1,0 +1,58 @@
+#pragma once
+// The content compiler's view of a scene: nodes in record order (pages, then rows, then
+// columns) with every parameter value the packed arrays store. Both the text reader and
+// the array unpacker build it; the text writer and the packer consume it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SceneParam {
+  std::string name;
+  char kind = 'f';  // the kind letters of SceneNodeTable.h
+  bool linkable = false;
+  float floatValue = 0.0f;
+  int32_t intValue = 0;
+  float vectorValue[4] = {0, 0, 0, 0};  // vectors use the first three
+  std::string text;
+  int function = 0;  // kind L: function index, 0 for none
+  int driver = 0;    // linkable: function index, 0 for none
+  float driverScale = 1.0f;
+};
+
+struct SceneNode {
+  int type = 0;
+  int page = 0;
+  int column = 0;
+  int row = 0;
+  int span = 1;
+  int line = 0;  // source line, for messages
+  std::string functionName;               // function nodes
+  int effect = -1;                        // post effects: index into the effect definitions
+  std::vector<std::string> uniformNames;  // program nodes and effect definitions
+  std::string source;                     // shader nodes
+  std::vector<SceneParam> params;         // own parameters, then one per program uniform
+};
+
+struct SceneModel {
+  static constexpr int kPageCount = 9;
+  static constexpr int kPageWidth = 64;
+  static constexpr int kPageHeight = 64;
+  static constexpr int kMaxUniformNames = 50;
+
+  std::vector<SceneNode> nodes;
+
+  // Indices of the function nodes (function index k is entry k - 1) and of the effect definitions.
+  std::vector<int> functionNodes() const;
+  std::vector<int> effectDefinitionNodes() const;
+  // The node index that each node's first input resolves to when the loader links the grid
+  // (pass nodes and calls followed, a function not yet linked giving none); -1 for none.
+  std::vector<int> resolvedFirstInputs() const;
+  // The uniform names whose values a program-based node stores: those of the program its
+  // first input resolves to (material) or of its effect definition (post effect).
+  const std::vector<std::string>* uniformNamesOf(int node, const std::vector<int>& firstInputs) const;
+};
+
+// The parameter that a program uniform of this name becomes: its kind from the name's first letter.
+// Returns false for a name without a kind prefix.
+bool uniformParam(const std::string& name, SceneParam& param);

@@ -1,0 +1,480 @@
+// Reads scene text into a SceneModel, validating everything the loader relies on.
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "contentc/SceneCompiler.h"
+#include "contentc/SceneModel.h"
+#include "contentc/SceneNodeTable.h"
+
+namespace {
+
+constexpr int kMaxSpan = 16;
+constexpr size_t kMaxStringBytes = 255;
+
+struct Token {
+  std::string text;
+  bool quoted = false;
+};
+
+struct ParamLine {
+  int line;
+  std::vector<Token> tokens;  // tokens[0] is the parameter name
+  bool used = false;
+};
+
+struct RawNode {
+  SceneNode node;
+  std::string effectName;
+  std::vector<ParamLine> lines;
+};
+
+class SceneError {
+ public:
+  SceneError(int line, std::string message) : line(line), message(std::move(message)) {}
+  int line;
+  std::string message;
+};
+
+bool hasSourceLine(const RawNode& raw) {
+  for (const ParamLine& p : raw.lines)
+    if (p.tokens[0].text == "source") return true;
+  return false;
+}
+
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+// Splits a line into words and quoted strings; '#' outside a string starts a comment.
+std::vector<Token> tokenize(const std::string& line, int lineNumber) {
+  std::vector<Token> tokens;
+  size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (c == '#') {
+      break;
+    } else if (c == '"') {
+      Token t;
+      t.quoted = true;
+      for (++i;; ++i) {
+        if (i >= line.size()) throw SceneError(lineNumber, "unterminated string");
+        char d = line[i];
+        if (d == '"') break;
+        if (d != '\\') {
+          t.text += d;
+          continue;
+        }
+        if (++i >= line.size()) throw SceneError(lineNumber, "unterminated string");
+        switch (line[i]) {
+          case 'n': t.text += '\n'; break;
+          case 't': t.text += '\t'; break;
+          case '"': t.text += '"'; break;
+          case '\\': t.text += '\\'; break;
+          case 'x': {
+            if (i + 2 >= line.size() || !std::isxdigit(static_cast<unsigned char>(line[i + 1])) ||
+                !std::isxdigit(static_cast<unsigned char>(line[i + 2])))
+              throw SceneError(lineNumber, "bad escape in string");
+            int value = std::stoi(line.substr(i + 1, 2), nullptr, 16);
+            if (value == 0) throw SceneError(lineNumber, "strings cannot hold a zero byte");
+            t.text += static_cast<char>(value);
+            i += 2;
+            break;
+          }
+          default: throw SceneError(lineNumber, "bad escape in string");
+        }
+      }
+      ++i;
+      tokens.push_back(t);
+    } else {
+      Token t;
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"' &&
+             line[i] != '#')
+        t.text += line[i++];
+      tokens.push_back(t);
+    }
+  }
+  return tokens;
+}
+
+bool parseFloat(const Token& t, float& value) {
+  if (t.quoted || t.text.empty()) return false;
+  if (t.text.rfind("bits:", 0) == 0) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long bits = std::strtoul(t.text.c_str() + 5, &end, 16);
+    if (*end || errno || bits > 0xFFFFFFFFul || t.text.size() == 5) return false;
+    uint32_t b = static_cast<uint32_t>(bits);
+    std::memcpy(&value, &b, sizeof value);
+    return true;
+  }
+  char* end = nullptr;
+  value = std::strtof(t.text.c_str(), &end);
+  return *end == '\0';
+}
+
+bool parseInt(const Token& t, int64_t low, int64_t high, int64_t& value) {
+  if (t.quoted || t.text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(t.text.c_str(), &end, 10);
+  if (*end || errno || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+int parseIntToken(const std::vector<Token>& tokens, size_t index, int64_t low, int64_t high, int line,
+                  const std::string& what) {
+  int64_t v = 0;
+  if (index >= tokens.size() || !parseInt(tokens[index], low, high, v))
+    throw SceneError(line, what + " must be an integer from " + std::to_string(low) + " to " + std::to_string(high));
+  return static_cast<int>(v);
+}
+
+void checkString(const std::string& s, int line) {
+  if (s.size() > kMaxStringBytes) throw SceneError(line, "string is 256 bytes or longer");
+}
+
+std::string readFile(const std::string& path, bool& found) {
+  std::ifstream in(path, std::ios::binary);
+  found = static_cast<bool>(in);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string directoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+class Reader {
+ public:
+  Reader(const std::string& text, const std::string& fileName, const std::string& shaderDir)
+      : fileName_(fileName), shaderDir_(shaderDir) {
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) lines_.push_back(line);
+  }
+
+  SceneModel read();
+
+ private:
+  void readLines();
+  void readNodeHeader(const std::vector<Token>& tokens, int line);
+  void readSource(RawNode& raw, const std::vector<Token>& tokens, int line, size_t& next);
+  void placeNodes();
+  void assignFunctions();
+  void applyOwnParams(RawNode& raw);
+  void applyUniformParams(RawNode& raw, const std::vector<std::string>& names);
+  void applyValue(SceneParam& p, const ParamLine& pl, const std::string& typeName);
+  int functionIndex(const Token& name, int line) const;
+
+  std::string fileName_;
+  std::string shaderDir_;
+  std::vector<std::string> lines_;
+  std::vector<RawNode> raw_;
+  int currentPage_ = -1;
+  std::map<std::string, int> functions_;  // name -> function index
+};
+
+void Reader::readNodeHeader(const std::vector<Token>& t, int line) {
+  if (currentPage_ < 0) throw SceneError(line, "node before the first 'page'");
+  if (t.size() < 5 || t[2].text != "at") throw SceneError(line, "expected 'node TYPE at COLUMN ROW'");
+  const SceneNodeType* type = nodeTypeByName(t[1].text);
+  if (!type || t[1].quoted) throw SceneError(line, "unknown node type " + quote(t[1].text));
+  RawNode raw;
+  SceneNode& n = raw.node;
+  n.type = type->id;
+  n.page = currentPage_;
+  n.line = line;
+  n.column = parseIntToken(t, 3, 0, 255, line, "column");
+  n.row = parseIntToken(t, 4, 0, 255, line, "row");
+  for (size_t i = 5; i < t.size(); i += 2) {
+    const std::string& key = t[i].text;
+    if (i + 1 >= t.size()) throw SceneError(line, quote(key) + " needs a value");
+    if (key == "span") {
+      int64_t span = 0;
+      if (!parseInt(t[i + 1], 1, kMaxSpan, span)) throw SceneError(line, "span must be 1 to 16");
+      n.span = static_cast<int>(span);
+    } else if (key == "name" && n.type == 1) {
+      if (t[i + 1].quoted) throw SceneError(line, "a function name is a plain word");
+      n.functionName = t[i + 1].text;
+    } else if (key == "effect" && isPostEffectType(n.type)) {
+      raw.effectName = t[i + 1].text;
+    } else {
+      throw SceneError(line, "unexpected " + quote(key) + " for " + type->name);
+    }
+  }
+  if (n.type == 1 && n.functionName.empty()) throw SceneError(line, "Function needs 'name NAME'");
+  if (isPostEffectType(n.type) && raw.effectName.empty())
+    throw SceneError(line, type->name + " needs 'effect OPERATOR'");
+  for (const SceneParamInfo& info : type->params) {
+    SceneParam p;
+    p.name = info.name;
+    p.kind = info.kind;
+    p.linkable = info.linkable;
+    n.params.push_back(p);
+  }
+  raw_.push_back(raw);
+}
+
+// A shader text: 'source file "PATH"' or 'source <<END [noeol]' followed by raw lines up to END.
+void Reader::readSource(RawNode& raw, const std::vector<Token>& t, int line, size_t& next) {
+  if (hasSourceLine(raw)) throw SceneError(line, "parameter 'source' set twice");
+  raw.lines.push_back({line, t, true});
+  if (t.size() == 3 && t[1].text == "file" && t[2].quoted) {
+    bool found = false;
+    std::string text = readFile(shaderDir_ + "/" + t[2].text, found);
+    if (!found) text = readFile(directoryOf(fileName_) + "/" + t[2].text, found);
+    if (!found) throw SceneError(line, "shader file " + quote(t[2].text) + " not found");
+    if (text.find('\0') != std::string::npos) throw SceneError(line, "shader file " + quote(t[2].text) + " holds a zero byte");
+    raw.node.source = text;
+    return;
+  }
+  bool noEol = t.size() == 3 && t[2].text == "noeol" && !t[2].quoted;
+  if ((t.size() != 2 && !noEol) || t[1].quoted || t[1].text.size() < 3 || t[1].text.compare(0, 2, "<<") != 0)
+    throw SceneError(line, "expected 'source file \"PATH\"' or 'source <<END'");
+  std::string end = t[1].text.substr(2);
+  std::vector<std::string> body;
+  for (;; ++next) {
+    if (next >= lines_.size()) throw SceneError(line, "shader text not closed by " + quote(end));
+    if (lines_[next] == end) break;
+    body.push_back(lines_[next]);
+  }
+  ++next;
+  std::string text;
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += body[i];
+  }
+  if (!body.empty() && !noEol) text += '\n';
+  raw.node.source = text;
+}
+
+void Reader::readLines() {
+  std::vector<bool> pageSeen(SceneModel::kPageCount, false);
+  size_t next = 0;
+  while (next < lines_.size()) {
+    int line = static_cast<int>(next) + 1;
+    std::vector<Token> t = tokenize(lines_[next++], line);
+    if (t.empty()) continue;
+    for (const Token& token : t)
+      if (token.quoted) checkString(token.text, line);
+    const std::string& word = t[0].quoted ? std::string() : t[0].text;
+    if (word == "page") {
+      currentPage_ = parseIntToken(t, 1, 0, SceneModel::kPageCount - 1, line, "page");
+      if (t.size() != 2) throw SceneError(line, "expected 'page NUMBER'");
+      if (pageSeen[currentPage_]) throw SceneError(line, "page " + std::to_string(currentPage_) + " appears twice");
+      pageSeen[currentPage_] = true;
+    } else if (word == "node") {
+      readNodeHeader(t, line);
+    } else if (raw_.empty() || raw_.back().node.page != currentPage_ || word.empty()) {
+      throw SceneError(line, "expected 'page' or 'node'");
+    } else if (word == "uniforms") {
+      RawNode& raw = raw_.back();
+      if (!hasUniformNames(raw.node.type))
+        throw SceneError(line, "'uniforms' belongs only to Program and EffectDefinition nodes");
+      if (!raw.node.uniformNames.empty()) throw SceneError(line, "'uniforms' given twice");
+      if (t.size() - 1 > static_cast<size_t>(SceneModel::kMaxUniformNames))
+        throw SceneError(line, "more than 50 uniform names");
+      for (size_t i = 1; i < t.size(); ++i) {
+        SceneParam p;
+        if (!uniformParam(t[i].text, p))
+          throw SceneError(line, "uniform name " + quote(t[i].text) + " has no kind prefix (f, i, v, c)");
+        if (std::count(raw.node.uniformNames.begin(), raw.node.uniformNames.end(), t[i].text))
+          throw SceneError(line, "uniform name " + quote(t[i].text) + " given twice");
+        raw.node.uniformNames.push_back(t[i].text);
+      }
+    } else if (word == "source" && isShaderType(raw_.back().node.type)) {
+      readSource(raw_.back(), t, line, next);
+    } else {
+      raw_.back().lines.push_back({line, t});
+    }
+  }
+}
+
+// Sorts the nodes into record order and checks that they fit their pages without overlapping.
+void Reader::placeNodes() {
+  for (const RawNode& raw : raw_) {
+    const SceneNode& n = raw.node;
+    if (n.row >= SceneModel::kPageHeight || n.column + n.span > SceneModel::kPageWidth)
+      throw SceneError(n.line, "cells (" + std::to_string(n.column) + ".." + std::to_string(n.column + n.span - 1) +
+                                   ", " + std::to_string(n.row) + ") are off the page");
+  }
+  std::stable_sort(raw_.begin(), raw_.end(), [](const RawNode& a, const RawNode& b) {
+    const SceneNode& x = a.node;
+    const SceneNode& y = b.node;
+    if (x.page != y.page) return x.page < y.page;
+    if (x.row != y.row) return x.row < y.row;
+    return x.column < y.column;
+  });
+  for (size_t i = 1; i < raw_.size(); ++i) {
+    const SceneNode& a = raw_[i - 1].node;
+    const SceneNode& b = raw_[i].node;
+    if (a.page == b.page && a.row == b.row && a.column + a.span > b.column) {
+      const SceneNode& later = a.line > b.line ? a : b;
+      const SceneNode& other = a.line > b.line ? b : a;
+      throw SceneError(later.line, "node overlaps the node at (" + std::to_string(other.column) + ", " +
+                                       std::to_string(other.row) + ") of line " + std::to_string(other.line));
+    }
+  }
+}
+
+void Reader::assignFunctions() {
+  int index = 0;
+  for (const RawNode& raw : raw_) {
+    if (raw.node.type != 1) continue;
+    if (!functions_.emplace(raw.node.functionName, ++index).second)
+      throw SceneError(raw.node.line, "function " + quote(raw.node.functionName) + " defined twice");
+  }
+}
+
+int Reader::functionIndex(const Token& name, int line) const {
+  auto it = functions_.find(name.text);
+  if (it == functions_.end() || name.quoted) throw SceneError(line, "no function named " + quote(name.text));
+  return it->second;
+}
+
+void Reader::applyValue(SceneParam& p, const ParamLine& pl, const std::string& typeName) {
+  const std::vector<Token>& t = pl.tokens;
+  const std::string param = "parameter " + quote(p.name) + " of " + typeName;
+  size_t values = 0;
+  switch (p.kind) {
+    case 'f': values = 1; break;
+    case 'i': case 'e': case 's': case 'L': values = 1; break;
+    case 'v': values = 3; break;
+    case 'c': values = 4; break;
+    default: throw SceneError(pl.line, param + " holds no value");
+  }
+  if (t.size() < 1 + values) throw SceneError(pl.line, param + " needs " + std::to_string(values) + " value(s)");
+  switch (p.kind) {
+    case 'f':
+      if (!parseFloat(t[1], p.floatValue)) throw SceneError(pl.line, param + " expects a number");
+      break;
+    case 'i':
+    case 'e': {
+      int64_t v = 0;
+      if (!parseInt(t[1], INT32_MIN, INT32_MAX, v)) throw SceneError(pl.line, param + " expects an integer");
+      p.intValue = static_cast<int32_t>(v);
+      break;
+    }
+    case 'v':
+    case 'c':
+      for (size_t k = 0; k < values; ++k)
+        if (!parseFloat(t[1 + k], p.vectorValue[k]))
+          throw SceneError(pl.line, param + " expects " + std::to_string(values) + " numbers");
+      break;
+    case 's':
+      if (!t[1].quoted) throw SceneError(pl.line, param + " expects a quoted string");
+      p.text = t[1].text;
+      break;
+    case 'L':
+      if (t[1].quoted) throw SceneError(pl.line, param + " expects a function name");
+      p.function = t[1].text == "none" ? 0 : functionIndex(t[1], pl.line);
+      break;
+  }
+  size_t i = 1 + values;
+  if (i < t.size() && t[i].text == "driver" && !t[i].quoted) {
+    if (!p.linkable) throw SceneError(pl.line, param + " cannot be animated");
+    if (i + 1 >= t.size()) throw SceneError(pl.line, "'driver' needs a function name");
+    p.driver = functionIndex(t[i + 1], pl.line);
+    p.driverScale = 1.0f;
+    if (i + 2 < t.size() && !parseFloat(t[i + 2], p.driverScale))
+      throw SceneError(pl.line, "driver scale expects a number");
+    i += i + 2 < t.size() ? 3 : 2;
+  }
+  if (i < t.size()) throw SceneError(pl.line, "unexpected " + quote(t[i].text) + " after " + param);
+}
+
+void Reader::applyOwnParams(RawNode& raw) {
+  const SceneNodeType* type = nodeTypeById(raw.node.type);
+  for (ParamLine& pl : raw.lines) {
+    if (pl.used) continue;
+    for (SceneParam& p : raw.node.params) {
+      if (p.name != pl.tokens[0].text || pl.tokens[0].quoted) continue;
+      applyValue(p, pl, type->name);
+      pl.used = true;
+      break;
+    }
+  }
+}
+
+void Reader::applyUniformParams(RawNode& raw, const std::vector<std::string>& names) {
+  size_t own = raw.node.params.size();
+  for (const std::string& name : names) {
+    SceneParam p;
+    if (uniformParam(name, p)) raw.node.params.push_back(p);
+  }
+  const SceneNodeType* type = nodeTypeById(raw.node.type);
+  for (ParamLine& pl : raw.lines) {
+    if (pl.used) continue;
+    for (size_t k = own; k < raw.node.params.size(); ++k) {
+      if (raw.node.params[k].name != pl.tokens[0].text) continue;
+      applyValue(raw.node.params[k], pl, type->name);
+      pl.used = true;
+      break;
+    }
+  }
+}
+
+SceneModel Reader::read() {
+  readLines();
+  placeNodes();
+  assignFunctions();
+  for (RawNode& raw : raw_) {
+    applyOwnParams(raw);
+    if (isShaderType(raw.node.type) && !hasSourceLine(raw))
+      throw SceneError(raw.node.line, "shader node needs a 'source'");
+  }
+
+  SceneModel model;
+  for (const RawNode& raw : raw_) model.nodes.push_back(raw.node);
+  std::map<std::string, int> effects;
+  for (int index : model.effectDefinitionNodes()) {
+    const SceneNode& n = model.nodes[index];
+    if (!effects.emplace(n.params[0].text, static_cast<int>(effects.size())).second)
+      throw SceneError(n.line, "effect definition " + quote(n.params[0].text) + " appears twice");
+  }
+  for (size_t i = 0; i < raw_.size(); ++i) {
+    if (!isPostEffectType(raw_[i].node.type)) continue;
+    auto it = effects.find(raw_[i].effectName);
+    if (it == effects.end())
+      throw SceneError(raw_[i].node.line, "no effect definition for operator " + quote(raw_[i].effectName));
+    raw_[i].node.effect = model.nodes[i].effect = it->second;
+  }
+
+  std::vector<int> firstInputs = model.resolvedFirstInputs();
+  for (size_t i = 0; i < raw_.size(); ++i) {
+    RawNode& raw = raw_[i];
+    if (isProgramBasedType(raw.node.type))
+      if (const std::vector<std::string>* names = model.uniformNamesOf(static_cast<int>(i), firstInputs))
+        applyUniformParams(raw, *names);
+    for (const ParamLine& pl : raw.lines)
+      if (!pl.used)
+        throw SceneError(pl.line, "unknown parameter " + quote(pl.tokens[0].text) + " for " +
+                                      nodeTypeById(raw.node.type)->name);
+    model.nodes[i] = raw.node;
+  }
+  return model;
+}
+
+}  // namespace
+
+bool readSceneText(const std::string& text, const std::string& fileName, const std::string& shaderDir,
+                   SceneModel& model, std::string& error) {
+  try {
+    model = Reader(text, fileName, shaderDir).read();
+    return true;
+  } catch (const SceneError& e) {
+    error = fileName + ":" + std::to_string(e.line) + ": " + e.message;
+    return false;
+  }
+}
