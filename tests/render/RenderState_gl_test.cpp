@@ -1,0 +1,248 @@
+#include "render/RenderState.h"
+
+#include "render/GlProgramFixture.h"
+#include "render/MatrixStack.h"
+#include "render/ProgramRecord.h"
+#include "render/ZMaterial.h"
+
+namespace {
+
+using RenderState = GlProgramTest;
+using MaterialCache = GlProgramTest;
+
+GLint glInt(GLenum what) {
+  GLint value = 0;
+  glGetIntegerv(what, &value);
+  return value;
+}
+
+// A material over a program with one float uniform and one texture input.
+struct MaterialFixture {
+  ZProgramNode* program = linkedProgram(R"(
+uniform float fLevel;
+uniform sampler2D input0;
+void main() { gl_FragColor = texture2D(input0, gl_TexCoord[0].xy) * fLevel; }
+)");
+  ZMaterial* material = new ZMaterial();
+  unsigned texture = newTexture();
+
+  MaterialFixture() {
+    rebuildParameters(material, program->record, 3);
+    material->params[3]->floatValue = 0.5f;
+    setInputs(material, {program, textureSource(texture)});
+  }
+  int levelLocation() const { return glGetUniformLocation(program->record.program, "fLevel"); }
+};
+
+TEST_F(MaterialCache, SecondApplicationIssuesNothingUntilASwitchClearsTheMaterial) {
+  MaterialFixture f;
+  f.material->params[0]->intValue = kBlendAdditive;
+  f.material->params[1]->intValue = kDepthTestOnly;
+  f.material->params[2]->intValue = kCullOff;
+
+  applyMaterial(f.material);
+  const unsigned p = f.program->record.program;
+  EXPECT_EQ(static_cast<unsigned>(glInt(GL_CURRENT_PROGRAM)), p);
+  EXPECT_EQ(rc()->currentMaterial, f.material);
+  EXPECT_EQ(rc()->boundTexture[0], f.texture);
+  EXPECT_FLOAT_EQ(uniformFloat(p, f.levelLocation()), 0.5f);
+  EXPECT_EQ(rc()->blendMode, kBlendAdditive);
+  EXPECT_EQ(glInt(GL_BLEND_DST), GL_ONE);
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+  GLboolean depthWrites = GL_TRUE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+  EXPECT_EQ(depthWrites, GL_FALSE);
+
+  GlCallCounter calls;
+  f.material->params[3]->floatValue = 0.75f;
+  applyMaterial(f.material);
+  EXPECT_EQ(calls.counts().total(), 0);
+  EXPECT_FLOAT_EQ(uniformFloat(p, f.levelLocation()), 0.5f);
+
+  // A switch that changes nothing still makes the material apply again: uniforms and
+  // matrices go up again, while program, textures and modes stay cached.
+  setBlendMode(kBlendAdditive);
+  EXPECT_EQ(rc()->currentMaterial, nullptr);
+  applyMaterial(f.material);
+  EXPECT_EQ(calls.counts().useProgram, 0);
+  EXPECT_EQ(calls.counts().activeTexture, 0);
+  EXPECT_EQ(calls.counts().blendEquation, 0);
+  EXPECT_GT(calls.counts().uniforms, 0);
+  EXPECT_GT(calls.counts().matrices, 0);
+  EXPECT_FLOAT_EQ(uniformFloat(p, f.levelLocation()), 0.75f);
+  EXPECT_EQ(rc()->currentMaterial, f.material);
+}
+
+TEST_F(MaterialCache, MaterialWithoutProgramLeavesStateAloneWhenEvaluated) {
+  MaterialFixture f;
+  applyMaterial(f.material);
+  const unsigned p = f.program->record.program;
+
+  ZMaterial* plain = new ZMaterial();
+  plain->params[0]->intValue = kBlendOpaque;
+  plain->params[1]->intValue = kDepthOff;
+  plain->params[2]->intValue = kCullFront;
+  setInputs(plain, {textureSource(f.texture)});
+  plain->evaluate();
+  EXPECT_EQ(static_cast<unsigned>(glInt(GL_CURRENT_PROGRAM)), p);
+  EXPECT_EQ(rc()->currentMaterial, f.material);
+  EXPECT_EQ(rc()->blendMode, kBlendAlpha);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+
+  // Applied directly, it drops the program and sets its modes.
+  applyMaterial(plain);
+  EXPECT_EQ(glInt(GL_CURRENT_PROGRAM), 0);
+  EXPECT_EQ(rc()->currentProgram, 0u);
+  EXPECT_EQ(rc()->currentRecord, nullptr);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_EQ(glInt(GL_CULL_FACE_MODE), GL_FRONT);
+  EXPECT_EQ(rc()->currentMaterial, plain);
+}
+
+TEST_F(RenderState, BlendDepthAndCullModesSetTheirGlState) {
+  struct Blend {
+    int mode;
+    bool enabled;
+    GLint src, dst, equation;
+  } blends[] = {
+      {kBlendAlpha, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD},
+      {kBlendAdditive, true, GL_ONE, GL_ONE, GL_FUNC_ADD},
+      {kBlendSubtractive, true, GL_ONE, GL_ONE, GL_FUNC_REVERSE_SUBTRACT},
+      {kBlendOpaque, false, 0, 0, 0},
+  };
+  for (const Blend& b : blends) {
+    setBlendMode(kBlendOpaque);
+    setBlendMode(b.mode);
+    EXPECT_EQ(glIsEnabled(GL_BLEND), b.enabled) << b.mode;
+    if (!b.enabled) continue;
+    EXPECT_EQ(glInt(GL_BLEND_SRC), b.src) << b.mode;
+    EXPECT_EQ(glInt(GL_BLEND_DST), b.dst) << b.mode;
+    EXPECT_EQ(glInt(GL_BLEND_EQUATION), b.equation) << b.mode;
+  }
+
+  struct Depth {
+    int mode;
+    bool test;
+    GLboolean writes;
+  } depths[] = {{kDepthOff, false, GL_TRUE}, {kDepthTestOnly, true, GL_FALSE}, {kDepthTestWrite, true, GL_TRUE}};
+  for (const Depth& d : depths) {
+    setDepthMode(d.mode);
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), d.test) << d.mode;
+    GLboolean writes = !d.writes;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    EXPECT_EQ(writes, d.writes) << d.mode;
+  }
+
+  struct Cull {
+    int mode;
+    bool enabled;
+    GLint face;
+  } culls[] = {{kCullFront, true, GL_FRONT}, {kCullOff, false, GL_FRONT}, {kCullBack, true, GL_BACK}};
+  for (const Cull& c : culls) {
+    setCullMode(c.mode);
+    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), c.enabled) << c.mode;
+    EXPECT_EQ(glInt(GL_CULL_FACE_MODE), c.face) << c.mode;
+  }
+}
+
+TEST_F(RenderState, BlendingIsEnabledOnlyWhenLeavingOpaque) {
+  // From subtractive to alpha: function and equation are sent again, blending is not re-enabled.
+  setBlendMode(kBlendSubtractive);
+  glDisable(GL_BLEND);  // behind the cache's back
+  setBlendMode(kBlendAlpha);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_EQ(glInt(GL_BLEND_SRC), GL_SRC_ALPHA);
+  EXPECT_EQ(glInt(GL_BLEND_EQUATION), GL_FUNC_ADD);
+
+  setBlendMode(kBlendOpaque);
+  setBlendMode(kBlendAlpha);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(RenderState, SubtractiveBlendDrawsDestinationMinusSourceClampedAtZero) {
+  glViewport(0, 0, 256, 256);
+  glClearColor(0.8f, 0.4f, 0.2f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  setBlendMode(kBlendSubtractive);
+  setDepthMode(kDepthOff);
+  glColor4f(0.3f, 0.1f, 0.6f, 1.0f);
+  glBegin(GL_QUADS);
+  glVertex2f(-1, -1);
+  glVertex2f(1, -1);
+  glVertex2f(1, 1);
+  glVertex2f(-1, 1);
+  glEnd();
+  unsigned char pixel[4] = {};
+  glReadPixels(128, 128, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  EXPECT_NEAR(pixel[0], 0.5 * 255, 2);
+  EXPECT_NEAR(pixel[1], 0.3 * 255, 2);
+  EXPECT_EQ(pixel[2], 0);
+}
+
+TEST_F(RenderState, ResetTurnsTexturingOffAndRestoresDefaults) {
+  for (int unit = 0; unit < 4; ++unit) bindTexture(newTexture(), unit);
+  setBlendMode(kBlendOpaque);
+  setDepthMode(kDepthOff);
+  setCullMode(kCullOff);
+  MaterialFixture f;
+  applyMaterial(f.material);
+  matrixSelect(kMatrixView);
+  matrixPush();
+  rc()->stacks[kMatrixView][1].m[12] = 5.0f;
+  rc()->targetDepth = 2;
+
+  resetRenderState();
+  for (int unit = 0; unit < 4; ++unit) {
+    EXPECT_EQ(rc()->boundTexture[unit], 0u) << unit;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << unit;
+  }
+  EXPECT_EQ(glInt(GL_CURRENT_PROGRAM), 0);
+  EXPECT_EQ(rc()->currentProgram, 0u);
+  EXPECT_EQ(rc()->currentRecord, nullptr);
+  EXPECT_EQ(rc()->currentMaterial, nullptr);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_EQ(glInt(GL_BLEND_SRC), GL_SRC_ALPHA);
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_EQ(glInt(GL_CULL_FACE_MODE), GL_BACK);
+  EXPECT_EQ(glInt(GL_FRAMEBUFFER_BINDING_EXT), 0);
+  EXPECT_EQ(rc()->targetDepth, 0);
+  EXPECT_EQ(rc()->matrixMode, kMatrixModel);
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_EQ(rc()->depth[s], 0);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(rc()->stacks[s][0].m[i], i % 5 == 0 ? 1.0f : 0.0f);
+  }
+  // The cached modes agree with GL: switching to alpha now sends nothing.
+  GlCallCounter calls;
+  setBlendMode(kBlendAlpha);
+  EXPECT_EQ(calls.counts().blendEquation, 0);
+}
+
+TEST_F(RenderState, SampledBindingSetsModesOncePerTextureEvenAboveTheInitialCacheSize) {
+  const unsigned names[] = {newTexture(), 5000, 70000};  // unused names bind as new textures
+  for (unsigned name : names) {
+    bindTextureSampled(name, 2, kWrapClamp, kFilterNearest);
+    EXPECT_EQ(rc()->boundTexture[2], name);
+    EXPECT_EQ(glInt(GL_ACTIVE_TEXTURE), GL_TEXTURE2);
+    EXPECT_EQ(glInt(GL_TEXTURE_BINDING_2D), static_cast<GLint>(name));
+    GLint wrap = 0, filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    EXPECT_EQ(wrap, GL_CLAMP) << name;
+    EXPECT_EQ(filter, GL_NEAREST) << name;
+    ASSERT_GT(rc()->wrapCache.size(), name);
+    EXPECT_EQ(rc()->wrapCache[name], kWrapClamp);
+    EXPECT_EQ(rc()->filterCache[name], kFilterNearest);
+
+    // The caches are trusted: the same modes again send nothing, so a change made
+    // behind their back survives.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    bindTextureSampled(name, 2, kWrapClamp, kFilterNearest);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap);
+    EXPECT_EQ(wrap, GL_REPEAT) << name;
+  }
+}
+
+}  // namespace
