@@ -10,10 +10,19 @@ namespace {
 
 bool holdsTexture(const ZNode* n) { return n->out.kind == kOutputTexture && n->out.texture; }
 
-void releaseInputs(ZNode* node) {
-  for (int i = 0; i < node->inputCount; ++i)
-    if (holdsTexture(node->inputs[i])) releaseTextureSet(node->inputs[i]->out.texture);
-}
+// The sets pinned for the inputs, released exactly once each after drawing, so that a node
+// standing twice among the inputs (evaluated twice, with two sets) leaves nothing pinned.
+struct PinnedInputs {
+  TextureSet* sets[ZNode::kMaxInputs] = {};
+  int count = 0;
+  void pin(TextureSet* set) {
+    acquireTextureSet(set);
+    sets[count++] = set;
+  }
+  void releaseAll() {
+    for (int i = 0; i < count; ++i) releaseTextureSet(sets[i]);
+  }
+};
 
 void drawCheckerboard() {
   glColor4f(0.2f, 0.2f, 0.6f, 1);
@@ -26,15 +35,16 @@ void drawCheckerboard() {
 }  // namespace
 
 void ZPPEffect::evaluate() {
+  PinnedInputs pinned;
   for (int i = 0; i < inputCount; ++i) {
     inputs[i]->evaluate();
-    if (holdsTexture(inputs[i])) acquireTextureSet(inputs[i]->out.texture);
+    if (holdsTexture(inputs[i])) pinned.pin(inputs[i]->out.texture);
   }
   TextureSet* set = takeTextureSet();
   if (!set) {  // the screen has no sets to draw into
     out.texture = nullptr;
     out.textureName = 0;
-    releaseInputs(this);
+    pinned.releaseAll();
     return;
   }
   glClear(GL_COLOR_BUFFER_BIT);
@@ -54,7 +64,7 @@ void ZPPEffect::evaluate() {
 
   out.texture = set;
   out.textureName = set->colorTextures[0];
-  releaseInputs(this);
+  pinned.releaseAll();
 }
 
 void ZPPEffect::render() {
