@@ -1,0 +1,194 @@
+// Render-target nodes (41, 42), texture selection (43) and the viewport-filling quad (133).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "render/GlEntryPoints.h"
+#include "render/RenderState.h"
+#include "render/RenderTarget.h"
+#include "render/RenderTargetNodes.h"
+#include "render/ZMaterial.h"
+#include "render/ZRenderContext.h"
+#include "support/GlTestContext.h"
+#include "texgen/OperatorHarness.h"
+
+namespace {
+
+constexpr int kScreenW = 200, kScreenH = 100;
+
+void setCodes(ZNode* node, std::initializer_list<int> values) {
+  int i = 0;
+  for (int v : values) node->params[i++]->intValue = v;
+}
+
+void connect(ZNode* consumer, ZNode* input) {
+  consumer->inputs[0] = input;
+  consumer->inputCount = 1;
+}
+
+// Clears the bound target to a colour and the depth buffer to a value when evaluated.
+class ClearNode : public ZNode {
+ public:
+  ClearNode() : ZNode(5, 44, "") {}
+  void evaluate() override {
+    glClearColor(0.5f, 0.25f, 1, 1);
+    glClearDepth(0.75);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1);
+  }
+};
+
+std::vector<int> screenRgb(int x, int y) {
+  unsigned char p[4];
+  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+  return {p[0], p[1], p[2]};
+}
+
+class TargetNodes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    requireGl();
+    harness::resetContext(kScreenW, kScreenH);
+  }
+};
+
+TEST_F(TargetNodes, SizeCodesFollowTheSurroundingTargetOrTheScreen) {
+  struct Case { int wCode, hCode; bool insideTarget; int w, h; };
+  const Case cases[] = {
+      {64, 64, true, 512, 256},        // the surrounding 512 × 256 target
+      {64, 64, false, kScreenW, kScreenH},
+      {63, 62, true, 256, 64},
+      {134, 131, false, 64, 8},        // fixed pixels
+      {191, 190, true, kScreenW / 2, kScreenH / 4},  // fractions of the screen, inside or not
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "codes " << c.wCode << ", " << c.hCode);
+    ZRenderTargetNode node(42);
+    setCodes(&node, {c.wCode, c.hCode, 1});
+    auto chain = harness::makeOperator("CircleGen", {{"fRadius", 0.5}});
+    connect(&node, chain.get());
+    if (c.insideTarget) pushRenderTarget(512, 256, 3, 0, 1, renderTargetKey(512, 256, 3, 0, 1));
+    node.evaluate();
+    if (c.insideTarget) popRenderTarget();
+    ASSERT_NE(node.out.texture, nullptr);
+    EXPECT_EQ(node.out.texture->config.width, c.w);
+    EXPECT_EQ(node.out.texture->config.height, c.h);
+    EXPECT_EQ(node.out.texture->config.colorFormat, 1);
+    EXPECT_EQ(node.out.texture->config.depthFormat, 3);
+    EXPECT_EQ(node.out.textureName, node.out.texture->colorTextures[0]);
+    EXPECT_EQ(gRenderContext->targetDepth, 0);
+  }
+}
+
+TEST_F(TargetNodes, OperatorChainTargetWithoutInputOutputsNoTexture) {
+  ZRenderTargetNode node(42);
+  setCodes(&node, {64, 64, 0});
+  node.out.textureName = 99;
+  node.evaluate();
+  EXPECT_EQ(node.out.texture, nullptr);
+  EXPECT_EQ(node.out.textureName, 0u);
+  node.render();  // nothing to show, nothing to release
+  EXPECT_EQ(gRenderContext->targetDepth, 0);
+}
+
+TEST_F(TargetNodes, RenderShowsTheChainUprightAndLeavesTheSetFreeOnce) {
+  // Bottom half red, top half green.
+  std::vector<float> rgba(8 * 8 * 4);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      float* t = &rgba[(y * 8 + x) * 4];
+      t[0] = y < 4 ? 1.0f : 0.0f;
+      t[1] = y < 4 ? 0.0f : 1.0f;
+      t[3] = 1;
+    }
+  harness::TextureSource source(harness::uploadFloatTexture(8, 8, rgba));
+  auto copy = harness::makeOperator("TransformColor", {{"fOffset", 0}, {"fScale", 1}, {"iAlphaOp", 0}});
+  connect(copy.get(), &source);
+  ZRenderTargetNode node(42);
+  setCodes(&node, {131, 131, 0});  // 8 × 8
+  connect(&node, copy.get());
+
+  node.render();
+  EXPECT_EQ(screenRgb(kScreenW / 2, kScreenH * 3 / 4), (std::vector<int>{0, 255, 0})) << "upper half of the screen";
+  EXPECT_EQ(screenRgb(kScreenW / 2, kScreenH / 4), (std::vector<int>{255, 0, 0})) << "lower half";
+  TextureSet* set = node.out.texture;
+  ASSERT_NE(set, nullptr);
+  const std::vector<TextureSet*>& free = set->pool->freeStack;
+  EXPECT_EQ(set->count, 0);
+  EXPECT_EQ(std::count(free.begin(), free.end(), set), 1);
+
+  node.render();  // a second frame reuses the same set
+  EXPECT_EQ(node.out.texture, set);
+  EXPECT_EQ(std::count(free.begin(), free.end(), set), 1);
+}
+
+TEST_F(TargetNodes, FullTargetDrawsItsInputsAndGetTextureSelectsFromTheSet) {
+  ClearNode clear;
+  ZRenderTargetNode target(41);
+  setCodes(&target, {131, 131, 0, 1, 2});  // 8 × 8, depth 24, RGBA32F, two colours
+  connect(&target, &clear);
+  target.evaluate();
+  TextureSet* set = target.out.texture;
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(target.out.kind, kOutputTargetSet);
+  std::vector<float> second = harness::readTexture(set->colorTextures[1]);
+  EXPECT_EQ(std::vector<float>(second.begin(), second.begin() + 4), (std::vector<float>{0.5f, 0.25f, 1, 1}));
+
+  struct Case { int which; unsigned int name; };
+  const Case cases[] = {{0, set->depthTexture}, {1, set->colorTextures[0]}, {2, set->colorTextures[1]}};
+  for (const Case& c : cases) {
+    ZGetTexture get;
+    setCodes(&get, {c.which});
+    connect(&get, &target);
+    get.evaluate();
+    EXPECT_EQ(get.out.textureName, c.name) << "texture " << c.which;
+    EXPECT_NE(get.out.textureName, 0u);
+  }
+
+  ZGetTexture depth;
+  setCodes(&depth, {0});
+  connect(&depth, &target);
+  depth.render();  // the depth texture compares to intensity; the cleared 0.75 is below every r of 0
+  EXPECT_EQ(gRenderContext->boundTexture[0], depth.out.textureName);
+
+  ZGetTexture empty;
+  empty.evaluate();
+  EXPECT_EQ(empty.out.texture, nullptr);
+  EXPECT_EQ(empty.out.textureName, 0u);
+}
+
+TEST_F(TargetNodes, FullscreenQuadFillsThePerspectiveViewOfItsAngleAndAspect) {
+  ZMaterial material;  // without a program it changes no state
+  ZFullscreenQuad quad;
+  quad.params[0]->floatValue = 60;
+  quad.params[1]->floatValue = 2;
+  quad.params[2]->floatValue = 5;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(60, 2, 0.1, 100);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor4f(1, 1, 1, 1);
+
+  ClearNode notAMaterial;
+  connect(&quad, &notAMaterial);
+  quad.evaluate();
+  EXPECT_EQ(screenRgb(kScreenW / 2, kScreenH / 2), (std::vector<int>{0, 0, 0})) << "no material: nothing drawn";
+
+  connect(&quad, &material);
+  quad.evaluate();
+  for (auto [x, y] : {std::pair{0, 0}, {kScreenW - 1, 0}, {0, kScreenH - 1}, {kScreenW - 1, kScreenH - 1}})
+    EXPECT_EQ(screenRgb(x, y), (std::vector<int>{255, 255, 255})) << x << ", " << y;
+
+  glClear(GL_COLOR_BUFFER_BIT);
+  quad.params[1]->floatValue = 1.5f;  // narrower than the view: the left and right edges stay clear
+  quad.evaluate();
+  EXPECT_EQ(screenRgb(0, kScreenH / 2), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(screenRgb(kScreenW / 2, kScreenH - 1), (std::vector<int>{255, 255, 255}));
+  GLboolean depthTest = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_TEST, &depthTest);
+  EXPECT_TRUE(depthTest) << "the depth test comes back";
+}
+
+}  // namespace
