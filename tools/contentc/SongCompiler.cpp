@@ -1,12 +1,527 @@
-// Initial song compiler: emits an empty song. Replaced by the real compiler.
 #include "contentc/SongCompiler.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <sstream>
 
-int compileSongFile(const std::string&, const std::string& output) {
-  std::ofstream out(output);
-  out << "#include \"music/PackedSong.h\"\n"
-         "const PackedSong kBuiltinSong = {138, 0, 4, 0, 0, 0.717858f, nullptr, 0, nullptr, 0, nullptr, 0,\n"
-         "  nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr};\n";
-  return out ? 0 : 1;
+#include "contentc/SongNames.h"
+
+namespace {
+
+constexpr int kMaxParameterNumber = 99;  // parameter ids keep the number in two decimal digits
+constexpr int kMaxPatterns = 256;        // order entries are bytes
+
+struct Connection {
+  int inputSlot, source, sourceOutput, line;
+};
+
+struct NodeRecord {
+  int index = 0;
+  int code = 0;
+  const SongNodeType* type = nullptr;
+  std::vector<Connection> connections;
+  std::map<int, float> params;
+  std::vector<SongModulationRoute> routes;
+  int line = 0;
+};
+
+struct Channel {
+  std::vector<NodeRecord> sections[kSongSectionCount];
+  std::vector<int> order;
+  int line = 0;
+  int orderLine = 0;
+};
+
+struct Event {
+  int row;
+  std::vector<uint32_t> words;
+};
+
+bool parseInt(const std::string& text, long& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtol(text.c_str(), &end, 0);
+  return *end == '\0' && errno == 0;
+}
+
+bool parseFloat(const std::string& text, float& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtof(text.c_str(), &end);
+  return *end == '\0' && errno == 0 && std::isfinite(value);
+}
+
+uint32_t floatBits(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+std::vector<std::string> splitOn(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  if (!text.empty() && text.back() == separator) parts.push_back("");
+  return parts;
+}
+
+class SongParser {
+ public:
+  SongParser(const std::string& fileName, std::vector<std::string>& errors) : fileName_(fileName), errors_(errors) {}
+
+  bool parse(const std::string& text, CompiledSong& song);
+
+ private:
+  void error(int line, const std::string& message) {
+    errors_.push_back(fileName_ + ":" + std::to_string(line) + ": " + message);
+  }
+
+  void topLevel(const std::vector<std::string>& tokens);
+  void channelLine(const std::vector<std::string>& tokens);
+  void nodeRecord(const std::vector<std::string>& tokens);
+  void settings(const std::vector<std::string>& tokens);
+  bool recordToken(NodeRecord& record, int section, const std::string& token);
+  void patternLine(const std::vector<std::string>& tokens);
+  bool event(const std::string& token, Event& event);
+  void checkChannel(const Channel& channel);
+  void pack(CompiledSong& song);
+
+  std::string fileName_;
+  std::vector<std::string>& errors_;
+  int line_ = 0;
+
+  long tempo_ = -1;
+  float masterGain_ = 0.0f;
+  bool hasMasterGain_ = false;
+  std::vector<uint16_t> positions_;
+  long patternCount_ = -1;
+  std::vector<Channel> channels_;
+  std::map<int, std::vector<Event>> patterns_;
+
+  enum Block { kTop, kChannel, kPattern } block_ = kTop;
+  int blockLine_ = 0;
+  int section_ = -1;
+  int pattern_ = 0;
+};
+
+bool SongParser::parse(const std::string& text, CompiledSong& song) {
+  std::istringstream in(text);
+  std::string raw;
+  while (std::getline(in, raw)) {
+    ++line_;
+    std::vector<std::string> tokens;
+    std::istringstream words(raw);
+    std::string word;
+    while (words >> word) {
+      if (word[0] == '#') break;
+      tokens.push_back(word);
+    }
+    if (tokens.empty()) continue;
+    if (block_ == kTop) {
+      topLevel(tokens);
+    } else if (tokens[0] == "end" && tokens.size() == 1) {
+      if (block_ == kChannel) checkChannel(channels_.back());
+      block_ = kTop;
+    } else if (block_ == kChannel) {
+      channelLine(tokens);
+    } else {
+      patternLine(tokens);
+    }
+  }
+  int last = line_ > 0 ? line_ : 1;
+  if (block_ != kTop) error(blockLine_, std::string(block_ == kChannel ? "channel" : "pattern") + " without 'end'");
+  if (tempo_ < 0) error(last, "missing 'tempo'");
+  if (!hasMasterGain_) error(last, "missing 'master-gain'");
+  if (positions_.empty()) error(last, "missing 'positions'");
+  if (patternCount_ < 0) error(last, "missing 'patterns'");
+  if (channels_.empty()) error(last, "the song has no channel");
+  if (!errors_.empty()) return false;
+  pack(song);
+  return true;
+}
+
+void SongParser::topLevel(const std::vector<std::string>& tokens) {
+  const std::string& key = tokens[0];
+  long value = 0;
+  if (key == "tempo") {
+    if (tokens.size() != 2 || !parseInt(tokens[1], value) || value < 1 || value > 1000)
+      return error(line_, "'tempo' needs beats per minute (1-1000)");
+    tempo_ = value;
+  } else if (key == "master-gain") {
+    if (tokens.size() != 2 || !parseFloat(tokens[1], masterGain_)) return error(line_, "'master-gain' needs a number");
+    hasMasterGain_ = true;
+  } else if (key == "positions") {
+    positions_.clear();
+    for (size_t i = 1; i < tokens.size(); ++i) {
+      if (!parseInt(tokens[i], value) || value < 1 || value > 65535)
+        return error(line_, "rows per position must be 1-65535, not '" + tokens[i] + "'");
+      positions_.push_back(static_cast<uint16_t>(value));
+    }
+    if (positions_.empty() || positions_.size() > 99) error(line_, "'positions' needs the rows of 1-99 positions");
+  } else if (key == "patterns") {
+    if (tokens.size() != 2 || !parseInt(tokens[1], value) || value < 1 || value > kMaxPatterns)
+      return error(line_, "'patterns' needs the pattern count (1-256)");
+    patternCount_ = value;
+  } else if (key == "channel") {
+    if (tokens.size() != 2 || !parseInt(tokens[1], value) || value != static_cast<long>(channels_.size()))
+      error(line_, "expected 'channel " + std::to_string(channels_.size()) + "'");
+    channels_.emplace_back();
+    channels_.back().line = line_;
+    block_ = kChannel;
+    blockLine_ = line_;
+    section_ = -1;
+  } else if (key == "pattern") {
+    block_ = kPattern;
+    blockLine_ = line_;
+    pattern_ = -1;
+    if (patternCount_ < 0) return error(line_, "'patterns' must come before the patterns");
+    if (tokens.size() != 2 || !parseInt(tokens[1], value) || value < 1 || value >= patternCount_)
+      return error(line_, "pattern numbers are 1-" + std::to_string(patternCount_ - 1) + " (pattern 0 stays empty)");
+    if (patterns_.count(static_cast<int>(value))) return error(line_, "pattern " + tokens[1] + " defined twice");
+    pattern_ = static_cast<int>(value);
+    patterns_[pattern_];
+  } else {
+    error(line_, "unknown statement '" + key + "'");
+  }
+}
+
+void SongParser::channelLine(const std::vector<std::string>& tokens) {
+  const std::string& key = tokens[0];
+  Channel& channel = channels_.back();
+  if (key == "order") {
+    if (positions_.empty() || patternCount_ < 0)
+      return error(line_, "'positions' and 'patterns' must come before the order lists");
+    channel.order.clear();
+    channel.orderLine = line_;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+      long value = 0;
+      if (!parseInt(tokens[i], value) || value < 0 || value >= patternCount_)
+        return error(line_, "order entry '" + tokens[i] + "' names a missing pattern (patterns 0-" +
+                                std::to_string(patternCount_ - 1) + ")");
+      channel.order.push_back(static_cast<int>(value));
+    }
+    if (channel.order.size() != positions_.size())
+      error(line_, "the order list has " + std::to_string(channel.order.size()) + " entries for " +
+                       std::to_string(positions_.size()) + " positions");
+  } else if (key == "voice" || key == "instrument" || key == "modulation") {
+    if (tokens.size() != 1) return error(line_, "'" + key + "' stands alone on its line");
+    section_ = key == "voice" ? 0 : key == "instrument" ? 1 : 2;
+  } else if (key == "settings") {
+    settings(tokens);
+  } else {
+    nodeRecord(tokens);
+  }
+}
+
+void SongParser::nodeRecord(const std::vector<std::string>& tokens) {
+  long index = 0;
+  if (!parseInt(tokens[0], index)) return error(line_, "unknown statement '" + tokens[0] + "'");
+  if (section_ < 0) return error(line_, "a node needs a section first: 'voice', 'instrument' or 'modulation'");
+  int slots = songSectionSlots(section_);
+  if (index < 0 || index >= slots)
+    return error(line_, "slot " + tokens[0] + " outside the " + songSectionName(section_) + " section (0-" +
+                            std::to_string(slots - 1) + ")");
+  if (tokens.size() < 2) return error(line_, "slot " + tokens[0] + " needs a node type");
+  std::vector<NodeRecord>& records = channels_.back().sections[section_];
+  NodeRecord record;
+  record.index = static_cast<int>(index);
+  record.line = line_;
+  const NodeRecord* existing = nullptr;
+  for (const NodeRecord& r : records)
+    if (r.index == record.index && r.code != kSettingsType) existing = &r;
+  if (tokens[1] == "params") {
+    record.code = kSettingsType;
+    record.type = existing ? existing->type : nullptr;
+  } else {
+    record.type = findSongNodeType(section_, record.index, tokens[1]);
+    if (!record.type)
+      return error(line_, "unknown node type '" + tokens[1] + "' for slot " + tokens[0] + " of the " +
+                              songSectionName(section_) + " section");
+    if (existing) return error(line_, "slot " + tokens[0] + " already holds a node");
+    record.code = record.type->code;
+  }
+  for (size_t i = 2; i < tokens.size(); ++i)
+    if (!recordToken(record, section_, tokens[i])) return;
+  records.push_back(record);
+}
+
+void SongParser::settings(const std::vector<std::string>& tokens) {
+  std::vector<NodeRecord>& records = channels_.back().sections[3];
+  if (!records.empty()) return error(line_, "'settings' given twice");
+  NodeRecord record;
+  record.code = kSettingsType;
+  record.type = &songSettingsType();
+  record.line = line_;
+  for (size_t i = 1; i < tokens.size(); ++i) {
+    if (tokens[i].rfind("in", 0) == 0 || tokens[i].rfind("route=", 0) == 0)
+      return error(line_, "settings take parameters only");
+    if (!recordToken(record, 3, tokens[i])) return;
+  }
+  records.push_back(record);
+}
+
+bool SongParser::recordToken(NodeRecord& record, int section, const std::string& token) {
+  size_t equals = token.find('=');
+  if (equals == std::string::npos || equals == 0) {
+    error(line_, "expected name=value, not '" + token + "'");
+    return false;
+  }
+  std::string key = token.substr(0, equals);
+  std::string value = token.substr(equals + 1);
+  long number = 0;
+  if (key.size() == 3 && key.rfind("in", 0) == 0 && key[2] >= '0' && key[2] <= '9') {
+    std::vector<std::string> parts = splitOn(value, '.');
+    long source = 0, output = 0;
+    if (key[2] > '3' || parts.empty() || parts.size() > 2 || !parseInt(parts[0], source) ||
+        (parts.size() == 2 && (!parseInt(parts[1], output) || output < 0 || output > 3))) {
+      error(line_, "a connection is inN=SLOT or inN=SLOT.OUTPUT with N and OUTPUT 0-3, not '" + token + "'");
+      return false;
+    }
+    record.connections.push_back({key[2] - '0', static_cast<int>(source), static_cast<int>(output), line_});
+    return true;
+  }
+  if (key == "route") {
+    size_t colon = value.find(':');
+    std::vector<std::string> target = splitOn(value.substr(0, colon), '.');
+    long s = 0, n = 0, m = 0;
+    float amount = 0.0f;
+    if (section != 2) {
+      error(line_, "only modulation nodes have routes");
+      return false;
+    }
+    if (colon == std::string::npos || target.size() != 3 || !parseInt(target[0], s) || !parseInt(target[1], n) ||
+        !parseInt(target[2], m) || !parseFloat(value.substr(colon + 1), amount) || s < 0 || s > 3 || n < 0 ||
+        n > 999 || m < 1 || m > 999) {
+      error(line_, "a route is route=SECTION.NODE.SLOT:AMOUNT, not '" + token + "'");
+      return false;
+    }
+    record.routes.push_back({static_cast<int32_t>(s * 1000000 + n * 1000 + m), amount});
+    return true;
+  }
+  number = songParameterNumber(record.type, key);
+  if (number < 1 || number > kMaxParameterNumber) {
+    error(line_, "unknown parameter '" + key + "'" + (record.type ? " of " + record.type->name : std::string()));
+    return false;
+  }
+  float parsed = 0.0f;
+  if (!parseFloat(value, parsed)) {
+    error(line_, "parameter '" + key + "' needs a number, not '" + value + "'");
+    return false;
+  }
+  if (record.params.count(static_cast<int>(number))) {
+    error(line_, "parameter '" + key + "' given twice");
+    return false;
+  }
+  record.params[static_cast<int>(number)] = parsed;
+  return true;
+}
+
+void SongParser::checkChannel(const Channel& channel) {
+  if (channel.order.empty()) error(channel.line, "channel " + std::to_string(&channel - channels_.data()) + " has no order list");
+  for (int section = 0; section < kSongSectionCount; ++section) {
+    const std::vector<NodeRecord>& records = channel.sections[section];
+    if (records.size() > 255) error(channel.line, "too many records in one section");
+    for (const NodeRecord& record : records) {
+      for (const Connection& c : record.connections) {
+        if (c.source >= record.index) {
+          error(c.line, "slot " + std::to_string(record.index) + " reads slot " + std::to_string(c.source) +
+                            ": inputs come from lower slots");
+          continue;
+        }
+        bool found = std::any_of(records.begin(), records.end(), [&](const NodeRecord& r) {
+          return r.index == c.source && r.code != kSettingsType;
+        });
+        if (!found)
+          error(c.line, "slot " + std::to_string(record.index) + " reads empty slot " + std::to_string(c.source));
+      }
+      if (record.connections.size() > 255 || record.routes.size() > 255)
+        error(record.line, "too many connections or routes on one node");
+    }
+  }
+}
+
+void SongParser::patternLine(const std::vector<std::string>& tokens) {
+  long row = 0;
+  if (!parseInt(tokens[0], row) || row < 0 || row > 255)
+    return error(line_, "row '" + tokens[0] + "' outside 0-255");
+  for (size_t i = 1; i < tokens.size(); ++i) {
+    if (tokens[i] == "---") continue;
+    Event e{static_cast<int>(row), {}};
+    if (!event(tokens[i], e)) return;
+    if (pattern_ > 0) patterns_[pattern_].push_back(e);
+  }
+}
+
+bool SongParser::event(const std::string& token, Event& e) {
+  if (token.rfind("set:", 0) == 0) {
+    size_t equals = token.find('=');
+    float value = 0.0f;
+    long s = 0, n = 0, p = 0, id = 0;
+    std::vector<std::string> parts = splitOn(token.substr(4, equals == std::string::npos ? 0 : equals - 4), '.');
+    bool ok = equals != std::string::npos && parseFloat(token.substr(equals + 1), value);
+    if (ok && parts.size() == 3) {
+      ok = parseInt(parts[0], s) && parseInt(parts[1], n) && parseInt(parts[2], p) && s >= 0 && s <= 3 && n >= 0 &&
+           n <= 999 && p >= 1 && p <= kMaxParameterNumber;
+      id = s * 1000000 + n * 1000 + p * 10;
+    } else if (ok && parts.size() == 1) {
+      ok = parseInt(parts[0], id) && id >= 0 && id <= 0x7FFFFFFF;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      error(line_, "a parameter change is set:SECTION.NODE.PARAMETER=VALUE, not '" + token + "'");
+      return false;
+    }
+    e.words = {0x80000000u | static_cast<uint32_t>(id), floatBits(value)};
+    return true;
+  }
+  if (token.rfind("word:", 0) == 0) {
+    long word = 0;
+    if (!parseInt(token.substr(5), word) || word < 0 || word > 0x7FFFFFFF) {
+      error(line_, "a raw event word is word:0x0-0x7FFFFFFF, not '" + token + "'");
+      return false;
+    }
+    e.words = {static_cast<uint32_t>(word)};
+    return true;
+  }
+  size_t colon = token.find(':');
+  int note = parseSongNote(token.substr(0, colon));
+  if (colon == std::string::npos || note < 0) {
+    error(line_, "unknown event '" + token + "' (NOTE:VELOCITY, NOTE:off, set:..., word:...)");
+    return false;
+  }
+  if (note > 127) {
+    error(line_, "note " + std::to_string(note) + " outside 0-127");
+    return false;
+  }
+  std::string rest = token.substr(colon + 1);
+  if (rest == "off") {
+    e.words = {0x800000u | static_cast<uint32_t>(note) << 8};
+    return true;
+  }
+  long velocity = 0;
+  if (!parseInt(rest, velocity) || velocity < 0 || velocity > 127) {
+    error(line_, "velocity '" + rest + "' outside 0-127");
+    return false;
+  }
+  e.words = {0x900000u | static_cast<uint32_t>(note) << 8 | static_cast<uint32_t>(velocity)};
+  return true;
+}
+
+void SongParser::pack(CompiledSong& song) {
+  song = CompiledSong();
+  song.tempo = static_cast<int32_t>(tempo_);
+  song.channelCount = static_cast<int32_t>(channels_.size());
+  song.positionCount = static_cast<int32_t>(positions_.size());
+  song.patternCount = static_cast<int32_t>(patternCount_);
+  song.masterGain = masterGain_;
+  song.rowsPerPosition = positions_;
+  for (const Channel& channel : channels_) {
+    for (int section = 0; section < kSongSectionCount; ++section) {
+      song.sectionCounts.push_back(static_cast<uint8_t>(channel.sections[section].size()));
+      for (const NodeRecord& record : channel.sections[section]) {
+        int paramCount = record.params.empty() ? 0 : record.params.rbegin()->first;
+        song.nodeRecords.push_back(static_cast<uint8_t>(record.index));
+        song.nodeRecords.push_back(static_cast<uint8_t>(record.code));
+        song.nodeRecords.push_back(static_cast<uint8_t>(paramCount));
+        song.nodeRecords.push_back(static_cast<uint8_t>(record.connections.size()));
+        if (section == 2) song.nodeRecords.push_back(static_cast<uint8_t>(record.routes.size()));
+        for (const Connection& c : record.connections) {
+          song.connectionRecords.push_back(static_cast<uint8_t>(c.inputSlot));
+          song.connectionRecords.push_back(static_cast<uint8_t>(c.source));
+          song.connectionRecords.push_back(static_cast<uint8_t>(c.sourceOutput));
+        }
+        for (int m = 1; m <= paramCount; ++m) {
+          auto it = record.params.find(m);
+          song.parameterValues.push_back(it == record.params.end() ? 0.0f : it->second);
+        }
+        song.modulationRoutes.insert(song.modulationRoutes.end(), record.routes.begin(), record.routes.end());
+      }
+    }
+  }
+  for (int p = 0; p < song.patternCount; ++p) {
+    std::vector<Event> events = patterns_.count(p) ? patterns_[p] : std::vector<Event>();
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.row < b.row; });
+    int length = 0;
+    uint8_t previous = 0;
+    for (const Event& e : events) {
+      for (size_t w = 0; w < e.words.size(); ++w) {
+        song.eventWords.push_back(e.words[w]);
+        song.eventRows.push_back(w == 0 ? static_cast<uint8_t>(e.row - previous) : 0);
+      }
+      previous = static_cast<uint8_t>(e.row);
+      length += static_cast<int>(e.words.size());
+    }
+    song.patternLengths.push_back(length);
+  }
+  for (const Channel& channel : channels_)
+    for (int entry : channel.order) song.orderData.push_back(static_cast<uint8_t>(entry));
+}
+
+}  // namespace
+
+PackedSong CompiledSong::packed() const {
+  PackedSong p{};
+  p.tempo = tempo;
+  p.channelCount = channelCount;
+  p.sectionCount = sectionCount;
+  p.positionCount = positionCount;
+  p.patternCount = patternCount;
+  p.masterGain = masterGain;
+  p.sectionCounts = sectionCounts.data();
+  p.nodeRecords = nodeRecords.data();
+  p.nodeRecordsSize = static_cast<int>(nodeRecords.size());
+  p.connectionRecords = connectionRecords.data();
+  p.connectionRecordsSize = static_cast<int>(connectionRecords.size());
+  p.parameterValues = parameterValues.data();
+  p.parameterValueCount = static_cast<int>(parameterValues.size());
+  p.modulationRoutes = modulationRoutes.data();
+  p.modulationRouteCount = static_cast<int>(modulationRoutes.size());
+  p.rowsPerPosition = rowsPerPosition.data();
+  p.patternLengths = patternLengths.data();
+  p.eventWords = eventWords.data();
+  p.eventRows = eventRows.data();
+  p.eventWordCount = static_cast<int>(eventWords.size());
+  p.orderData = orderData.data();
+  return p;
+}
+
+bool compileSong(const std::string& text, const std::string& fileName, CompiledSong& song,
+                 std::vector<std::string>& errors) {
+  errors.clear();
+  SongParser parser(fileName, errors);
+  return parser.parse(text, song);
+}
+
+int compileSongFile(const std::string& input, const std::string& output) {
+  std::ifstream in(input, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "%s:1: cannot read the song\n", input.c_str());
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  CompiledSong song;
+  std::vector<std::string> errors;
+  if (!compileSong(text.str(), input, song, errors)) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return 1;
+  }
+  std::ofstream out(output, std::ios::binary);
+  out << songToCpp(song.packed());
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "sillow-contentc: cannot write %s\n", output.c_str());
+    return 1;
+  }
+  return 0;
 }

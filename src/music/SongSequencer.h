@@ -1,0 +1,125 @@
+#pragma once
+// The sequencer steps shared by the block renderer: queueing the instrument definitions,
+// the per-block row step and event dispatch, and the block loop into the sample buffer.
+// The channel players are templates so that the renderer drives Instrument objects and
+// tests drive recording players through the same steps.
+
+#include <cstdint>
+#include <cstring>
+
+#include "music/Song.h"
+#include "synth/SignalBuffer.h"
+#include "synth/SynthCommands.h"
+
+// Seconds per block, 256 / 44100 in single precision, added to songBeat as a double.
+constexpr double kSongBlockSeconds = 0.00580498855561018;
+
+// Writes value as two decimal digits at text[at], text[at + 1].
+void writeProgressDigits(char* text, int at, int value);
+
+// The row step at the start of a block. Returns true when an order position ended
+// (the cursors then point at the patterns of the new position).
+bool stepSongRow(Song* song);
+
+// Queues the creation pass and then the wiring pass of every channel's instrument.
+template <class Player>
+void queueSongInstruments(const Song* song, Player* const* players) {
+  const uint8_t* record = song->nodeRecords;
+  for (int c = 0; c < song->channelCount; ++c)
+    for (int s = 0; s < song->sectionCount; ++s)
+      for (int r = 0; r < song->sectionCounts[c * song->sectionCount + s]; ++r, record += s == 2 ? 5 : 4) {
+        if (record[1] == 255) continue;
+        NodeCommand create;
+        create.section = s;
+        create.action = kActionCreate;
+        create.typeCode = record[1];
+        create.index = record[0];
+        players[c]->queueNodeCommand(create);
+      }
+
+  record = song->nodeRecords;
+  const uint8_t* connection = song->connectionRecords;
+  const float* value = song->parameterValues;
+  const SongModulationRoute* route = song->modulationRoutes;
+  for (int c = 0; c < song->channelCount; ++c)
+    for (int s = 0; s < song->sectionCount; ++s)
+      for (int r = 0; r < song->sectionCounts[c * song->sectionCount + s]; ++r, record += s == 2 ? 5 : 4) {
+        int index = record[0];
+        for (int k = 0; k < record[3]; ++k, connection += 3) {
+          NodeCommand connect;
+          connect.section = s;
+          connect.action = kActionConnect;
+          connect.index = connection[1];
+          connect.sourceOutput = connection[2];
+          connect.targetIndex = index;
+          connect.targetInput = connection[0];
+          players[c]->queueNodeCommand(connect);
+        }
+        for (int m = 1; m <= record[2]; ++m) players[c]->queueParameter(s * 1000000 + index * 1000 + m * 10, *value++);
+        if (s != 2) continue;
+        for (int k = 0; k < record[4]; ++k, ++route) {
+          ModulationCommand add;
+          add.operation = kModulationAdd;
+          add.targetId = route->targetId;
+          add.sourceId = 2000000 + index * 1000;
+          add.amount = route->amount;
+          players[c]->queueModulation(add);
+        }
+      }
+}
+
+// Sends channel c's events up to the current row to its player, in stored order.
+template <class Player>
+void dispatchSongEvents(Song* song, int c, Player& player) {
+  while (song->currentPosition < song->positionCount) {
+    int pattern = song->orderLists[c][song->currentPosition];
+    int i = song->channelCursor[c];
+    if (i >= song->patternStarts[pattern] + song->patternLengths[pattern]) return;
+    if (song->eventRows[i] > song->currentRow) return;
+    uint32_t word = song->eventWords[i];
+    if (word & 0x80000000u) {
+      i = ++song->channelCursor[c];
+      float value;
+      std::memcpy(&value, &song->eventWords[i], sizeof value);
+      player.queueParameter(static_cast<int>(word & 0x7FFFFFFFu), value);
+    } else if ((word >> 16 & 0xFF) == 0x90) {
+      player.queueNoteOn(static_cast<int>(word >> 8 & 0xFF), static_cast<int>(word & 0xFF));
+    } else if ((word >> 16 & 0xFF) == 0x80) {
+      player.queueNoteOff(static_cast<int>(word >> 8 & 0xFF));
+    }
+    ++song->channelCursor[c];
+  }
+}
+
+// Sizes and clears the sample buffer, then renders every whole block of the song.
+template <class Player>
+void renderSongBlocks(Song* song, Player* const* players, SignalBuffer& mix) {
+  int rows = 0;
+  for (int p = 0; p < song->positionCount; ++p) rows += song->rowsPerPosition[p];
+  song->frameCount = static_cast<int32_t>(rows * static_cast<double>(song->samplesPerRow) + kSongTailFrames);
+  song->samples = new int16_t[2 * static_cast<size_t>(song->frameCount)]();
+
+  song->rowSamples = 256.0f;
+  float blockEnd = 256.0f;
+  writeProgressDigits(song->progressText, 23, song->positionCount);
+  if (gSongProgress) gSongProgress(song->progressText);
+
+  int16_t* out = song->samples;
+  while (static_cast<float>(song->frameCount) > blockEnd) {
+    if (stepSongRow(song) && gSongProgress) gSongProgress(song->progressText);
+    for (int c = 0; c < song->channelCount; ++c) dispatchSongEvents(song, c, *players[c]);
+
+    mix.clear();
+    for (int c = 0; c < song->channelCount; ++c) players[c]->renderBlock(mix);
+    for (int j = 0; j < kSongBlockFrames; ++j) {
+      *out++ = songOutputSample(mix.channel[0][j], song->masterGain);
+      *out++ = songOutputSample(mix.channel[1][j], song->masterGain);
+    }
+    for (int c = 0; c < song->channelCount; ++c)
+      players[c]->songBeat =
+          static_cast<float>(players[c]->songBeat + players[c]->beatsPerSecond * kSongBlockSeconds);
+
+    song->rowSamples += 256.0f;
+    blockEnd += 256.0f;
+  }
+}

@@ -1,0 +1,199 @@
+#include "contentc/SongCompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string fixtureText() { return readFile(SILLOW_TEST_DATA_DIR "/songs/two-channels.song"); }
+
+CompiledSong compileOrFail(const std::string& text) {
+  CompiledSong song;
+  std::vector<std::string> errors;
+  bool ok = compileSong(text, "test.song", song, errors);
+  EXPECT_TRUE(ok) << (errors.empty() ? std::string() : errors.front());
+  return song;
+}
+
+void expectSameArrays(const CompiledSong& a, const CompiledSong& b) {
+  EXPECT_EQ(a.tempo, b.tempo);
+  EXPECT_EQ(a.channelCount, b.channelCount);
+  EXPECT_EQ(a.positionCount, b.positionCount);
+  EXPECT_EQ(a.patternCount, b.patternCount);
+  EXPECT_EQ(a.masterGain, b.masterGain);
+  EXPECT_EQ(a.sectionCounts, b.sectionCounts);
+  EXPECT_EQ(a.nodeRecords, b.nodeRecords);
+  EXPECT_EQ(a.connectionRecords, b.connectionRecords);
+  EXPECT_EQ(a.parameterValues, b.parameterValues);
+  ASSERT_EQ(a.modulationRoutes.size(), b.modulationRoutes.size());
+  for (size_t i = 0; i < a.modulationRoutes.size(); ++i) {
+    EXPECT_EQ(a.modulationRoutes[i].targetId, b.modulationRoutes[i].targetId);
+    EXPECT_EQ(a.modulationRoutes[i].amount, b.modulationRoutes[i].amount);
+  }
+  EXPECT_EQ(a.rowsPerPosition, b.rowsPerPosition);
+  EXPECT_EQ(a.patternLengths, b.patternLengths);
+  EXPECT_EQ(a.eventWords, b.eventWords);
+  EXPECT_EQ(a.eventRows, b.eventRows);
+  EXPECT_EQ(a.orderData, b.orderData);
+}
+
+TEST(SongCompiler, PacksTheFixtureIntoTheRecordLayout) {
+  CompiledSong song = compileOrFail(fixtureText());
+  EXPECT_EQ(song.tempo, 138);
+  EXPECT_EQ(song.masterGain, 0.7178580164909363f);
+  EXPECT_EQ(song.channelCount, 2);
+  EXPECT_EQ(song.patternCount, 4);
+  EXPECT_EQ(song.rowsPerPosition, (std::vector<uint16_t>{16, 16}));
+  EXPECT_EQ(song.orderData, (std::vector<uint8_t>{1, 2, 3, 3}));
+  // Channel 0: four voice nodes, two instrument nodes, one modulator, the settings.
+  // Channel 1: three, four (one carrying parameters only), none, the settings.
+  EXPECT_EQ(song.sectionCounts, (std::vector<uint8_t>{4, 2, 1, 1, 3, 4, 0, 1}));
+
+  // Records: index, type code, parameter count, connection count (+ route count in section 2).
+  const std::vector<uint8_t>& r = song.nodeRecords;
+  EXPECT_EQ(std::vector<uint8_t>(r.begin(), r.begin() + 8), (std::vector<uint8_t>{0, 0, 3, 0, 1, 1, 4, 1}));
+  // The voice envelope: slot 16, Envelope code 1, 13 parameters, no input, one route.
+  EXPECT_EQ(std::vector<uint8_t>(r.begin() + 24, r.begin() + 29), (std::vector<uint8_t>{16, 1, 13, 0, 1}));
+  // Settings: index 0, type 255, parameters 1 and 5.
+  EXPECT_EQ(std::vector<uint8_t>(r.begin() + 29, r.begin() + 33), (std::vector<uint8_t>{0, 255, 5, 0}));
+  ASSERT_EQ(song.modulationRoutes.size(), 1u);
+  EXPECT_EQ(song.modulationRoutes[0].targetId, 1001);
+  EXPECT_EQ(song.modulationRoutes[0].amount, 24.0f);
+  // Oscillator parameters come first; unnamed parameters below the last named one are 0.
+  EXPECT_EQ(std::vector<float>(song.parameterValues.begin(), song.parameterValues.begin() + 3),
+            (std::vector<float>{0.0f, 0.0f, 0.1f}));
+  // Connections: Filter input 0 <- slot 0 output 0, ASDRGain input 0 <- slot 1.
+  EXPECT_EQ(std::vector<uint8_t>(song.connectionRecords.begin(), song.connectionRecords.begin() + 6),
+            (std::vector<uint8_t>{0, 0, 0, 0, 1, 0}));
+}
+
+TEST(SongCompiler, EncodesEventsWithRowDifferences) {
+  CompiledSong song = compileOrFail(fixtureText());
+  EXPECT_EQ(song.patternLengths, (std::vector<int32_t>{0, 8, 4, 5}));
+  std::vector<uint32_t> pattern1(song.eventWords.begin(), song.eventWords.begin() + 8);
+  uint32_t value03;
+  float v = 0.3f;
+  std::memcpy(&value03, &v, 4);
+  EXPECT_EQ(pattern1, (std::vector<uint32_t>{0x903C64, 0x90405A, 0x803C00, 0x804000, 0x90437F,
+                                             0x80000000u | 1029010, value03, 0x804300}));
+  // The value word of a parameter change has row difference 0.
+  EXPECT_EQ(std::vector<uint8_t>(song.eventRows.begin(), song.eventRows.begin() + 8),
+            (std::vector<uint8_t>{0, 0, 4, 0, 4, 0, 0, 4}));
+  // Pattern 2 starts its own running sum; events within a row keep their written order.
+  EXPECT_EQ(song.eventWords[8], 0x903950u);
+  EXPECT_EQ(std::vector<uint8_t>(song.eventRows.begin() + 8, song.eventRows.begin() + 12),
+            (std::vector<uint8_t>{0, 6, 0, 0}));
+  EXPECT_EQ(song.eventWords[9], 0x80000000u | 1030u);
+  EXPECT_EQ(song.eventWords[10] >> 31, 1u);  // a negative value word
+  EXPECT_EQ(song.eventWords[11], 0x803900u);
+  EXPECT_EQ(song.eventWords[16], 0x00010203u);
+}
+
+TEST(SongCompiler, SortsEventsOfAPatternByRow) {
+  std::string text =
+      "tempo 120\nmaster-gain 1\npositions 16\npatterns 2\nchannel 0\norder 1\nend\n"
+      "pattern 1\n8 C-4:1\n2 D-4:2\n8 E-4:3\n2 F-4:4\nend\n";
+  CompiledSong song = compileOrFail(text);
+  std::vector<uint32_t> notes;
+  for (uint32_t w : song.eventWords) notes.push_back(w >> 8 & 0xFF);
+  EXPECT_EQ(notes, (std::vector<uint32_t>{62, 65, 60, 64}));
+  EXPECT_EQ(song.eventRows, (std::vector<uint8_t>{2, 0, 6, 0}));
+}
+
+TEST(SongCompiler, DumpCompilesBackToTheSameArrays) {
+  for (const std::string& path : {std::string(SILLOW_TEST_DATA_DIR "/songs/two-channels.song"),
+                                  std::string(SILLOW_SOURCE_DIR "/content/show.song")}) {
+    SCOPED_TRACE(path);
+    CompiledSong song = compileOrFail(readFile(path));
+    std::string dump = dumpSong(song.packed());
+    CompiledSong again = compileOrFail(dump);
+    expectSameArrays(song, again);
+    EXPECT_EQ(dumpSong(again.packed()), dump);
+  }
+}
+
+TEST(SongCompiler, ShowSongHasTheShowConstants) {
+  CompiledSong song = compileOrFail(readFile(SILLOW_SOURCE_DIR "/content/show.song"));
+  EXPECT_EQ(song.tempo, 138);
+  EXPECT_EQ(song.channelCount, 13);
+  EXPECT_EQ(song.sectionCount, 4);
+  EXPECT_EQ(song.positionCount, 6);
+  EXPECT_EQ(song.patternCount, 49);
+  EXPECT_EQ(song.masterGain, 0.7178580164909363f);
+  EXPECT_EQ(song.rowsPerPosition, std::vector<uint16_t>(6, 256));
+}
+
+struct ErrorCase {
+  const char* what;
+  std::string source;
+  std::string expected;  // "test.song:LINE: message" prefix
+};
+
+const std::string kHeader = "tempo 138\nmaster-gain 0.5\npositions 16 16\npatterns 3\n";  // lines 1-4
+
+std::string channel(const std::string& body) { return kHeader + "channel 0\norder 1 0\n" + body + "end\n"; }
+
+TEST(SongCompiler, ReportsErrorsWithFileAndLine) {
+  const ErrorCase cases[] = {
+      {"unknown node", channel("voice\n0 Oscilator\n"), "test.song:8: unknown node type 'Oscilator'"},
+      {"node of another section", channel("instrument\n0 Oscillator\n"), "test.song:8: unknown node type 'Oscillator'"},
+      {"voice modulator below 16", channel("modulation\n3 Envelope\n"), "test.song:8: unknown node type 'Envelope'"},
+      {"unknown parameter", channel("voice\n0 Oscillator cutof=3\n"), "test.song:8: unknown parameter 'cutof'"},
+      {"parameter number too high", channel("voice\n0 Oscillator p100=3\n"), "test.song:8: unknown parameter 'p100'"},
+      {"connection to a higher slot", channel("voice\n0 Oscillator in0=1\n1 Oscillator\n"),
+       "test.song:8: slot 0 reads slot 1: inputs come from lower slots"},
+      {"connection to an empty slot", channel("voice\n0 Oscillator\n2 Filter in0=1\n"),
+       "test.song:9: slot 2 reads empty slot 1"},
+      {"slot outside the section", channel("instrument\n30 Filter\n"),
+       "test.song:8: slot 30 outside the instrument section (0-29)"},
+      {"negative slot", channel("voice\n-1 Filter\n"), "test.song:8: slot -1 outside the voice section (0-32)"},
+      {"slot taken twice", channel("voice\n0 Oscillator\n0 Filter\n"), "test.song:9: slot 0 already holds a node"},
+      {"route outside modulation", channel("voice\n0 Oscillator route=0.1.1:2\n"),
+       "test.song:8: only modulation nodes have routes"},
+      {"row outside 0-255", kHeader + "pattern 1\n256 C-4:10\nend\n", "test.song:6: row '256' outside 0-255"},
+      {"velocity outside 0-127", kHeader + "pattern 1\n0 C-4:128\nend\n", "test.song:6: velocity '128' outside 0-127"},
+      {"note outside 0-127", kHeader + "pattern 1\n0 200:1\nend\n", "test.song:6: note 200 outside 0-127"},
+      {"unknown event", kHeader + "pattern 1\n0 X-4:1\nend\n", "test.song:6: unknown event 'X-4:1'"},
+      {"pattern 0 written", kHeader + "pattern 0\nend\n", "test.song:5: pattern numbers are 1-2"},
+      {"order names a missing pattern", kHeader + "channel 0\norder 1 3\nend\n",
+       "test.song:6: order entry '3' names a missing pattern (patterns 0-2)"},
+      {"order of the wrong length", kHeader + "channel 0\norder 1\nend\n",
+       "test.song:6: the order list has 1 entries for 2 positions"},
+      {"channel without end", kHeader + "channel 0\norder 1 1\n", "test.song:5: channel without 'end'"},
+      {"missing constants", "# nothing\n", "test.song:1: missing 'tempo'"},
+      {"channel without order", kHeader + "channel 0\nend\n", "test.song:5: channel 0 has no order list"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompiledSong song;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(compileSong(c.source, "test.song", song, errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front().substr(0, c.expected.size()), c.expected) << errors.front();
+  }
+}
+
+TEST(SongCompiler, FailedCompileWritesNothing) {
+  std::string dir = SILLOW_BINARY_DIR "/song-compiler-test";
+  std::string input = dir + "/bad.song";
+  std::string output = dir + "/bad.cpp";
+  std::system(("mkdir -p '" + dir + "' && rm -f '" + output + "'").c_str());
+  std::ofstream(input) << kHeader << "pattern 1\n300 C-4:1\nend\n";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(compileSongFile(input, output), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("bad.song:6: row '300' outside 0-255"), std::string::npos);
+  EXPECT_FALSE(std::ifstream(output).good());
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// Names of the instrument node types and their parameters, by section, as the song
+// source writes them.
+
+#include <string>
+#include <vector>
+
+constexpr int kSongSectionCount = 4;
+constexpr int kSettingsType = 255;  // a record that creates nothing and only carries parameters
+
+struct SongNodeType {
+  std::string name;
+  int code;
+  std::vector<std::string> params;  // parameter numbers 1, 2, ...
+};
+
+// "voice", "instrument", "modulation", "settings".
+const char* songSectionName(int section);
+// Number of node slots of a section: 33, 30, 32, 1.
+int songSectionSlots(int section);
+
+// The type a name denotes at this section and slot; null when the slot cannot hold it.
+const SongNodeType* findSongNodeType(int section, int index, const std::string& name);
+// The type of a code at this section and slot; null for codes that create no node there.
+const SongNodeType* songNodeTypeByCode(int section, int index, int code);
+// The instrument settings (section 3).
+const SongNodeType& songSettingsType();
+
+// Parameter number of a name: the type's own names or "pN"; 0 when unknown.
+int songParameterNumber(const SongNodeType* type, const std::string& name);
+// The name of parameter n of a type (null type: no names), "pN" where the type has none.
+std::string songParameterName(const SongNodeType* type, int number);
+
+// Note names: "C-4" is note 60, "C#4" 61; notes outside octaves 0-9 are written as numbers.
+std::string songNoteName(int note);
+// A note name or a decimal note number; -1 when the text is neither.
+int parseSongNote(const std::string& text);
