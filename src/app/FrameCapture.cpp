@@ -1,0 +1,50 @@
+#include "app/FrameCapture.h"
+
+#include <cstring>
+
+#include "app/WindowShell.h"
+#include "app/ZPlayer.h"
+#include "platform/GlContext.h"
+#include "render/GlEntryPoints.h"
+#include "render/GlShaderBackend.h"
+#include "render/ZRenderContext.h"
+#include "scene/ZNode.h"
+
+bool FrameCapture::start(int width, int height, const PackedScene& scene, const PackedSong& song,
+                         std::string* error) {
+  if (!platform::createOffscreenContext(width, height, error)) return false;
+  loadGlEntryPoints();
+  const std::string missing = missingGlEntryPoint();
+  if (!missing.empty()) {
+    if (error) *error = "the OpenGL driver does not offer " + missing;
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  resizeWindow(width, height);
+
+  gScene = new ZScene();
+  gRenderContext = new ZRenderContext();
+  GlShaderBackend backend;
+  gPlayer = new ZPlayer();
+  gPlayer->capture = true;
+  gPlayer->startUp(scene, song, backend);
+  return true;
+}
+
+void FrameCapture::renderFrame(float t, std::vector<uint8_t>* rgb) {
+  gPlayer->captureTime = t;
+  gPlayer->draw();
+
+  // Read what a buffer swap would show: the window's own back buffer.
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  const size_t row = static_cast<size_t>(width_) * 3;
+  std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height_));
+  glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+  rgb->resize(bottomUp.size());
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(rgb->data() + static_cast<size_t>(y) * row, bottomUp.data() + static_cast<size_t>(height_ - 1 - y) * row,
+                row);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Headless frames of the show: the start-up runs in an offscreen GL context without sound
+// or fade, then each frame is drawn at a time given by the caller and read back.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PackedScene;
+struct PackedSong;
+
+class FrameCapture {
+ public:
+  // Creates the offscreen context of the given size and the singletons, and runs the
+  // start-up over the packed content. False with the reason in *error on failure.
+  bool start(int width, int height, const PackedScene& scene, const PackedSong& song, std::string* error);
+
+  // Draws the show at time t (seconds) and reads the frame back as RGB rows, top row first.
+  // Times must not decrease from call to call: the song cursor only moves forward.
+  void renderFrame(float t, std::vector<uint8_t>* rgb);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+};
