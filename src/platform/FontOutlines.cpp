@@ -94,7 +94,8 @@ void compileGlyph(unsigned list, const GlyphShape& shape, float extrusion) {
   glEnd();
   if (extrusion > 0.0f) {
     const float back = -extrusion;
-    glBegin(GL_QUADS);
+    // Each wall is a pair of triangles: Mesa's feedback mode crashes on quads in lists.
+    glBegin(GL_TRIANGLES);
     for (const Contour& contour : shape.contours) {
       for (size_t i = 0, n = contour.size(); i < n; ++i) {
         const Point2& a = contour[i];
@@ -104,6 +105,8 @@ void compileGlyph(unsigned list, const GlyphShape& shape, float extrusion) {
         glNormal3f(dy / length, -dx / length, 0.0f);
         glVertex3f(a.x, a.y, 0.0f);
         glVertex3f(a.x, a.y, back);
+        glVertex3f(b.x, b.y, back);
+        glVertex3f(a.x, a.y, 0.0f);
         glVertex3f(b.x, b.y, back);
         glVertex3f(b.x, b.y, 0.0f);
       }

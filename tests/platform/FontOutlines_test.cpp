@@ -1,0 +1,111 @@
+#include "platform/FontOutlines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using platform::GlyphMetrics;
+using platform::GlyphShape;
+using platform::OutlineFont;
+
+const OutlineFont& loadingFont() {
+  static OutlineFont font = [] {
+    OutlineFont loaded;
+    EXPECT_TRUE(platform::loadOutlineFont("Palatino Linotype", 400, false, &loaded));
+    return loaded;
+  }();
+  return font;
+}
+
+const GlyphMetrics& metricsOf(unsigned char c) { return loadingFont().glyphs[c].metrics; }
+
+TEST(FontOutlines, LoadsAllByteValuesOfTheFoundFace) {
+  const OutlineFont& font = loadingFont();
+  EXPECT_TRUE(font.faceFound);
+  EXPECT_EQ(font.family, "P052");
+  ASSERT_EQ(font.glyphs.size(), 256u);
+}
+
+TEST(FontOutlines, MetricsAreInEmUnits) {
+  EXPECT_GT(metricsOf('M').cellIncX, metricsOf('i').cellIncX);
+  EXPECT_GT(metricsOf('M').blackBoxX, metricsOf('i').blackBoxX);
+  EXPECT_GT(metricsOf(' ').cellIncX, 0.1f);
+  EXPECT_LT(metricsOf(' ').cellIncX, 0.5f);
+  for (unsigned char c : std::string("AMgi ")) EXPECT_EQ(metricsOf(c).cellIncY, 0.0f) << c;
+
+  // Capitals stand on the base line about two thirds of an em high.
+  const GlyphMetrics& h = metricsOf('H');
+  EXPECT_NEAR(h.glyphOriginY, 0.69f, 0.08f);
+  EXPECT_NEAR(h.glyphOriginY - h.blackBoxY, 0.0f, 0.02f);
+  EXPECT_NEAR(h.glyphOriginX, 0.0f, 0.05f);
+  EXPECT_NEAR(h.cellIncX, 0.8f, 0.2f);
+
+  // From the top of the ascenders to the bottom of the descenders is about one em.
+  float top = 0.0f, bottom = 0.0f;
+  for (int c = 'A'; c <= 'z'; ++c) {
+    top = std::max(top, metricsOf(c).glyphOriginY);
+    bottom = std::min(bottom, metricsOf(c).glyphOriginY - metricsOf(c).blackBoxY);
+  }
+  EXPECT_NEAR(top - bottom, 1.0f, 0.3f);
+  EXPECT_LT(metricsOf('g').glyphOriginY - metricsOf('g').blackBoxY, -0.15f);
+}
+
+TEST(FontOutlines, GeometryLiesInsideTheBlackBox) {
+  for (unsigned char c : std::string("AgO@&%")) {
+    const GlyphShape& shape = loadingFont().glyphs[c];
+    const GlyphMetrics& m = shape.metrics;
+    ASSERT_FALSE(shape.triangles.empty()) << c;
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (const platform::Point2& p : shape.triangles) {
+      left = std::min(left, p.x), right = std::max(right, p.x);
+      bottom = std::min(bottom, p.y), top = std::max(top, p.y);
+    }
+    const float slack = 1e-3f;
+    EXPECT_NEAR(left, m.glyphOriginX, slack) << c;
+    EXPECT_NEAR(right, m.glyphOriginX + m.blackBoxX, slack) << c;
+    EXPECT_NEAR(top, m.glyphOriginY, slack) << c;
+    EXPECT_NEAR(bottom, m.glyphOriginY - m.blackBoxY, slack) << c;
+  }
+}
+
+TEST(FontOutlines, BlankAndHighBytesFollowTheCodePage) {
+  const GlyphShape& space = loadingFont().glyphs[' '];
+  EXPECT_TRUE(space.triangles.empty());
+  EXPECT_TRUE(space.contours.empty());
+
+  // 0xE9 is e acute: the e with an accent above it; 0x80 is the euro sign.
+  EXPECT_NEAR(metricsOf(0xE9).cellIncX, metricsOf('e').cellIncX, 1e-6f);
+  EXPECT_GT(metricsOf(0xE9).glyphOriginY, metricsOf('e').glyphOriginY + 0.1f);
+  EXPECT_FALSE(loadingFont().glyphs[0x80].triangles.empty());
+  EXPECT_GT(metricsOf(0x80).blackBoxX, 0.3f);
+}
+
+TEST(FontOutlines, BoldGlyphsAreHeavier) {
+  OutlineFont bold;
+  ASSERT_TRUE(platform::loadOutlineFont("Palatino Linotype", 700, false, &bold));
+  EXPECT_GT(bold.glyphs['l'].metrics.blackBoxX, metricsOf('l').blackBoxX);
+}
+
+TEST(FontOutlines, MissingFaceWarnsOncePerFaceAndUsesTheDefaultFace) {
+  OutlineFont first, second;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(platform::loadOutlineFont("Sillow No Such Face", 400, false, &first));
+  std::string firstWarning = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(platform::loadOutlineFont("Sillow No Such Face", 700, true, &second));
+  std::string secondWarning = testing::internal::GetCapturedStderr();
+
+  OutlineFont fallback;
+  ASSERT_TRUE(platform::loadOutlineFont(nullptr, 400, false, &fallback));
+  EXPECT_EQ(firstWarning, "sillow: font face 'Sillow No Such Face' not found; using '" + fallback.family + "'\n");
+  EXPECT_EQ(secondWarning, "");
+  EXPECT_FALSE(first.faceFound);
+  EXPECT_EQ(first.family, fallback.family);
+  ASSERT_EQ(first.glyphs.size(), 256u);
+  EXPECT_FALSE(first.glyphs['A'].triangles.empty());
+}
+
+}  // namespace
