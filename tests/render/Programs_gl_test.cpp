@@ -6,6 +6,7 @@
 
 #include "render/GlProgramFixture.h"
 #include "render/RenderState.h"
+#include "render/RenderTarget.h"
 #include "scene/StructuralNodes.h"
 
 namespace {
@@ -300,6 +301,13 @@ void main() { gl_FragColor = cTint * fScale * rtWidth * rtHeight + vec4(vDirecti
   float direction[3] = {};
   getv(p, glGetUniformLocation(p, "vDirection"), direction);
   EXPECT_FLOAT_EQ(direction[2], 0.75f);
+
+  // Inside a render target the size is the target's.
+  pushRenderTarget(64, 32, 3, 0, 1, renderTargetKey(64, 32, 3, 0, 1));
+  useProgramRecord(r, node, 2);
+  popRenderTarget();
+  EXPECT_FLOAT_EQ(uniformFloat(p, glGetUniformLocation(p, "rtWidth")), 64.0f);
+  EXPECT_FLOAT_EQ(uniformFloat(p, glGetUniformLocation(p, "rtHeight")), 32.0f);
 }
 
 TEST_F(InputTextures, GradientWithoutPermutationTakesUnitZeroAndInputsFollow) {

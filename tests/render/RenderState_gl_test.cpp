@@ -3,6 +3,7 @@
 #include "render/GlProgramFixture.h"
 #include "render/MatrixStack.h"
 #include "render/ProgramRecord.h"
+#include "render/RenderTarget.h"
 #include "render/ZMaterial.h"
 
 namespace {
@@ -243,6 +244,45 @@ TEST_F(RenderState, SampledBindingSetsModesOncePerTextureEvenAboveTheInitialCach
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap);
     EXPECT_EQ(wrap, GL_REPEAT) << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Draws nothing; takes the current target's next set as its output, like a texture operator.
+class SetProducer : public ZNode {
+ public:
+  SetProducer() : ZNode(4, 181, "", kOutputTexture) {}
+  void evaluate() override {
+    out.texture = takeTextureSet();
+    out.textureName = out.texture->colorTextures[0];
+  }
+};
+
+TEST_F(MaterialCache, EvaluationPinsEachTextureInputWhileTheNextOneDraws) {
+  ZProgramNode* program = linkedProgram(R"(
+uniform sampler2D input0;
+uniform sampler2D input1;
+void main() { gl_FragColor = texture2D(input0, vec2(0.0)) + texture2D(input1, vec2(0.0)); }
+)");
+  ZMaterial* material = new ZMaterial();
+  rebuildParameters(material, program->record, 3);
+  SetProducer* first = new SetProducer();
+  SetProducer* second = new SetProducer();
+  setInputs(material, {program, first, second});
+
+  pushRenderTarget(16, 16, 3, 0, 1, renderTargetKey(16, 16, 3, 0, 1));
+  material->evaluate();
+  popRenderTarget();
+
+  ASSERT_NE(first->out.texture, nullptr);
+  EXPECT_NE(first->out.texture, second->out.texture) << "the first input was pinned while the second drew";
+  EXPECT_EQ(first->out.texture->count, 0) << "released after both were drawn";
+  EXPECT_EQ(second->out.texture->count, 0);
+  EXPECT_EQ(rc()->boundTexture[0], first->out.textureName);
+  EXPECT_EQ(rc()->boundTexture[1], second->out.textureName);
+  EXPECT_EQ(rc()->currentMaterial, material);
 }
 
 }  // namespace
