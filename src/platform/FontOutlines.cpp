@@ -152,7 +152,7 @@ void buildOutlineFont(const char* faceName, int weight, bool italic, float extru
   if (!loadOutlineFont(faceName, weight, italic, &font)) font.glyphs.resize(256);
   for (int c = 0; c < 256; ++c) {
     metrics[c] = font.glyphs[c].metrics;
-    compileGlyph(listBase + static_cast<unsigned>(c), font.glyphs[c], extrusion);
+    if (listBase != 0) compileGlyph(listBase + static_cast<unsigned>(c), font.glyphs[c], extrusion);
   }
 }
 

@@ -49,7 +49,8 @@ bool loadOutlineFont(const char* faceName, int weight, bool italic, OutlineFont*
 
 // Loads the font and compiles one display list per byte value into listBase + c: the
 // front faces at z = 0, side walls and a back face at z = -extrusion when the extrusion is
-// above 0, then a translation by the glyph's cell increment. Fills metrics[256].
+// above 0, then a translation by the glyph's cell increment. Fills metrics[256]. A list
+// base of 0 (no block) compiles nothing, so the lists 1..255 of others stay intact.
 void buildOutlineFont(const char* faceName, int weight, bool italic, float extrusion,
                       unsigned listBase, GlyphMetrics metrics[256]);
 

@@ -116,4 +116,45 @@ TEST(ZFontGl, DestructionDeletesItsListsOnlyWhenItHasABlock) {
   glDeleteLists(other, 1);
 }
 
+TEST(ZFontGl, OutOfRangeFaceIndicesUseTheDefaultFace) {
+  requireGl();
+  platform::OutlineFont fallback;
+  ASSERT_TRUE(platform::loadOutlineFont(nullptr, 400, false, &fallback));
+  for (int face : {-1, kFontFaceCount, 1000}) {
+    ZFont font;
+    font.face = face;
+    testing::internal::CaptureStderr();
+    font.create();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << face;
+    EXPECT_EQ(font.glyphMetrics['A'].blackBoxX, fallback.glyphs['A'].metrics.blackBoxX) << face;
+    EXPECT_EQ(font.glyphMetrics['A'].cellIncX, fallback.glyphs['A'].metrics.cellIncX) << face;
+  }
+}
+
+TEST(ZFontGl, CreateWithoutABlockFillsMetricsButLeavesOtherListsAlone) {
+  requireGl();
+  GLuint other = 1;
+  while (other < 256 && glIsList(other)) ++other;
+  ASSERT_LT(other, 256u);
+  glNewList(other, GL_COMPILE);
+  glTranslatef(5.0f, 0.0f, 0.0f);
+  glEndList();
+
+  ZFont font;
+  glDeleteLists(font.listBase, 256);
+  font.listBase = 0;
+  font.face = 8;
+  font.create();
+  EXPECT_GT(font.glyphMetrics['A'].cellIncX, 0.5f);
+
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glCallList(other);
+  GLfloat matrix[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, matrix);
+  EXPECT_FLOAT_EQ(matrix[12], 5.0f);
+  glLoadIdentity();
+  glDeleteLists(other, 1);
+}
+
 }  // namespace
