@@ -1,0 +1,285 @@
+// sillow-tool texop: one texture operator run offscreen through ZPPEffect, written as PNG.
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ToolCommand.h"
+#include "platform/GlContext.h"
+#include "render/GlEntryPoints.h"
+#include "render/Programs.h"
+#include "render/RenderState.h"
+#include "render/RenderTarget.h"
+#include "render/Shaders.h"
+#include "render/ZRenderContext.h"
+#include "scene/PackedScene.h"
+#include "texgen/TextureOperators.h"
+#include "texgen/ZPPEffect.h"
+
+namespace {
+
+int runTexop(const std::vector<std::string>& args);
+
+const ToolCommand texopCommand(
+    "texop", "run one texture operator and write its output as PNG",
+    "usage: sillow-tool texop NAME [param=value ...] [--input0 FILE.png ...] [--size WxH]\n"
+    "                         [--shaders DIR] OUT.png\n"
+    "  Runs the operator NAME once into an RGBA8 target and writes the result.\n"
+    "  param=value     an operator parameter: a number for f and i parameters,\n"
+    "                  r,g,b,a for c parameters (missing components are 0)\n"
+    "  --inputN FILE   PNG image for the operator's input N (0 to 3)\n"
+    "  --size WxH      output size in pixels (default 256x256)\n"
+    "  --shaders DIR   read op_vertex.glsl and NAME.glsl from DIR instead of the built-in texts\n"
+    "operators: CircleGen CircleWaver DirectionalBlur Invert LinearColor Mix Offset Overlay\n"
+    "           PerlinNoise Supershape Threshold TransformColor\n",
+    runTexop);
+
+int failure(const std::string& message) {
+  std::fprintf(stderr, "sillow-tool: %s\n", message.c_str());
+  return 1;
+}
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;  // rows from the top
+};
+
+bool readPng(const std::string& path, Image* image, std::string* error) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    *error = "cannot read " + path + ": " + png.message;
+    return false;
+  }
+  png.format = PNG_FORMAT_RGBA;
+  image->width = static_cast<int>(png.width);
+  image->height = static_cast<int>(png.height);
+  image->rgba.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image->rgba.data(), 0, nullptr)) {
+    *error = "cannot decode " + path + ": " + png.message;
+    png_image_free(&png);
+    return false;
+  }
+  return true;
+}
+
+bool writePng(const std::string& path, const Image& image, std::string* error) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&png, path.c_str(), 0, image.rgba.data(), 0, nullptr)) {
+    *error = "cannot write " + path + ": " + png.message;
+    return false;
+  }
+  return true;
+}
+
+// Swaps rows between top-first (PNG) and bottom-first (GL) order.
+void flipRows(Image* image) {
+  size_t row = static_cast<size_t>(image->width) * 4;
+  for (int y = 0; y < image->height / 2; ++y)
+    std::swap_ranges(image->rgba.begin() + y * row, image->rgba.begin() + (y + 1) * row,
+                     image->rgba.begin() + (image->height - 1 - y) * row);
+}
+
+bool parseSize(const std::string& text, int* width, int* height) {
+  char tail = 0;
+  return std::sscanf(text.c_str(), "%dx%d%c", width, height, &tail) == 2 && *width >= 1 && *height >= 1 &&
+         *width <= 16384 && *height <= 16384;
+}
+
+// Up to four comma-separated numbers.
+bool parseValues(const std::string& text, float values[4]) {
+  std::stringstream in(text);
+  std::string item;
+  int n = 0;
+  while (std::getline(in, item, ',')) {
+    if (n == 4 || item.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(item.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    values[n++] = static_cast<float>(v);
+  }
+  return n > 0;
+}
+
+bool readFile(const std::string& path, std::string* text) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  *text = s.str();
+  return true;
+}
+
+// The input of an operator: a texture uploaded from a PNG.
+class ImageTexture : public ZNode {
+ public:
+  explicit ImageTexture(unsigned int texture) : ZNode(5, 43, "", kOutputTexture) { out.textureName = texture; }
+};
+
+unsigned int uploadImage(Image image) {
+  flipRows(&image);
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  bindTextureSampled(name, 0, kWrapRepeat, kFilterLinear);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.rgba.data());
+  return name;
+}
+
+struct Request {
+  int op = -1;
+  std::vector<std::pair<std::string, std::string>> params;
+  std::string inputs[4];
+  int width = 256, height = 256;
+  std::string shaderDir;
+  std::string out;
+};
+
+// Fills the request from the arguments; returns an empty string or the usage error.
+std::string parseRequest(const std::vector<std::string>& args, Request* r) {
+  std::vector<std::string> positional;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.rfind("--", 0) == 0) {
+      if (i + 1 >= args.size()) return a + " needs a value";
+      const std::string& value = args[++i];
+      if (a == "--size") {
+        if (!parseSize(value, &r->width, &r->height)) return "bad size '" + value + "' (expected WxH)";
+      } else if (a == "--shaders") {
+        r->shaderDir = value;
+      } else if (a.size() == 8 && a.compare(0, 7, "--input") == 0 && a[7] >= '0' && a[7] <= '3') {
+        r->inputs[a[7] - '0'] = value;
+      } else {
+        return "unknown option " + a;
+      }
+    } else if (size_t eq = a.find('='); eq != std::string::npos) {
+      r->params.emplace_back(a.substr(0, eq), a.substr(eq + 1));
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 2) return "expected an operator name and an output file";
+  r->op = textureOperatorIndex(positional[0]);
+  if (r->op < 0) return "unknown operator '" + positional[0] + "'";
+  r->out = positional[1];
+  const TextureOperatorInfo& info = textureOperators()[r->op];
+  for (const auto& [name, value] : r->params) {
+    bool known = false;
+    for (const char* p : info.parameters) known = known || name == p;
+    if (!known) return std::string(info.name) + " has no parameter '" + name + "'";
+    float v[4];
+    if (!parseValues(value, v) || (name[0] != 'c' && value.find(',') != std::string::npos))
+      return "bad value '" + value + "' for " + name;
+  }
+  return "";
+}
+
+// Sets the operator parameter that feeds the uniform `name`; false when the program has no such uniform.
+bool setParameter(ZPPEffect* effect, const std::string& name, const std::string& value) {
+  for (int i = 0; i < effect->record->uniformCount; ++i) {
+    if (name != effect->record->customUniforms[i].name) continue;
+    float v[4] = {0, 0, 0, 0};
+    parseValues(value, v);
+    ZParam* p = effect->params[i];
+    p->floatValue = v[0];
+    p->intValue = static_cast<int>(v[0]);
+    std::memcpy(p->vectorValue, v, sizeof v);
+    return true;
+  }
+  return false;
+}
+
+int runTexop(const std::vector<std::string>& args) {
+  Request r;
+  std::string problem = parseRequest(args, &r);
+  if (!problem.empty()) return usageError(texopCommand, problem);
+  const TextureOperatorInfo& info = textureOperators()[r.op];
+
+  std::string vertexText, fragmentText;
+  if (!r.shaderDir.empty()) {
+    for (auto [file, text] : {std::pair{std::string("op_vertex"), &vertexText}, {std::string(info.name), &fragmentText}})
+      if (!readFile(r.shaderDir + "/" + file + ".glsl", text))
+        return failure("cannot read " + r.shaderDir + "/" + file + ".glsl");
+  } else {
+    if (kBuiltinScene.shaderSourceCount <= r.op + 1)
+      return failure("the built-in content has no operator shader texts; use --shaders DIR");
+    vertexText = kBuiltinScene.shaderSources[0];
+    fragmentText = kBuiltinScene.shaderSources[r.op + 1];
+  }
+
+  Image inputs[4];
+  for (int i = 0; i < 4; ++i) {
+    std::string error;
+    if (!r.inputs[i].empty() && !readPng(r.inputs[i], &inputs[i], &error)) return failure(error);
+  }
+
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::string error;
+  if (!platform::createOffscreenContext(64, 64, &error)) return failure("no offscreen GL context: " + error);
+  loadGlEntryPoints();
+  if (std::string missing = missingGlEntryPoint(); !missing.empty())
+    return failure("the GL driver lacks " + missing);
+  gRenderContext = new ZRenderContext();
+  resetRenderState();
+  gRenderContext->viewRight = r.width;
+  gRenderContext->viewTop = r.height;
+
+  ZShader vertex(31), fragment(32);
+  vertex.source = vertexText.c_str();
+  fragment.source = fragmentText.c_str();
+  compileShader(&vertex);
+  compileShader(&fragment);
+  if (vertex.error || fragment.error) return failure(std::string(info.name) + ": shader does not compile");
+  ZCreatePPEffect definition;
+  linkProgram(definition.record, vertex.shader, fragment.shader);
+  if (definition.record.error) return failure(std::string(info.name) + ": program does not link");
+
+  ZPPEffect effect(181);
+  effect.record = &definition.record;
+  rebuildParameters(&effect, definition.record, 0);
+  for (const auto& [name, value] : r.params)
+    if (!setParameter(&effect, name, value))
+      return failure(std::string(info.name) + ": parameter " + name + " is not an active uniform of its program");
+
+  for (int i = 0; i < 4; ++i) {
+    if (inputs[i].rgba.empty()) continue;
+    effect.inputs[i] = new ImageTexture(uploadImage(inputs[i]));
+    effect.inputCount = i + 1;
+  }
+  for (int i = 0; i < effect.inputCount; ++i)
+    if (!effect.inputs[i]) effect.inputs[i] = new ZNode(5, 43, "");  // an input with no texture
+
+  pushRenderTarget(r.width, r.height, 3, 0, 1, renderTargetKey(r.width, r.height, 3, 0, 1));
+  effect.evaluate();
+  popRenderTarget();
+
+  Image result;
+  result.width = r.width;
+  result.height = r.height;
+  result.rgba.resize(static_cast<size_t>(r.width) * r.height * 4);
+  bindTexture(effect.out.textureName, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, result.rgba.data());
+  flipRows(&result);
+  if (!writePng(r.out, result, &error)) return failure(error);
+  platform::destroyOffscreenContext();
+  return 0;
+}
+
+}  // namespace
