@@ -1,0 +1,72 @@
+#include "app/SoundOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Runs under SDL_AUDIODRIVER=dummy, a device that consumes samples in real time.
+class SoundOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sound.hasDevice()) << "no dummy audio device"; }
+
+  // Waits (up to two seconds) until the device has taken at least `frames` frames.
+  bool waitForPlayed(size_t frames) {
+    for (int i = 0; i < 200 && sound.playedFrames() < frames; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return sound.playedFrames() >= frames;
+  }
+
+  SoundOutput sound;
+};
+
+std::vector<int16_t> ramp(size_t frames) {
+  std::vector<int16_t> samples(frames * 2);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 37 - 20000);
+  return samples;
+}
+
+TEST_F(SoundOutputTest, FillCopiesEveryByteOfTheSamples) {
+  const std::vector<int16_t> samples = ramp(1000);
+  sound.fill(1000, samples.data());
+  ASSERT_TRUE(sound.hasBuffer());
+  ASSERT_EQ(sound.buffer().size() * sizeof(int16_t), 4u * 1000);
+  EXPECT_EQ(std::memcmp(sound.buffer().data(), samples.data(), 4 * 1000), 0);
+}
+
+TEST_F(SoundOutputTest, ZeroFramesCreateNoBufferAndPlayAndStopDoNothing) {
+  sound.fill(0, nullptr);
+  EXPECT_FALSE(sound.hasBuffer());
+  sound.play();
+  sound.stop();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(sound.playedFrames(), 0u);
+}
+
+TEST_F(SoundOutputTest, PlaysTheBufferOnceFromItsStartAndThenStaysAtItsEnd) {
+  const std::vector<int16_t> samples = ramp(441);  // 10 ms
+  sound.fill(441, samples.data());
+  EXPECT_EQ(sound.playedFrames(), 0u);
+  sound.play();
+  ASSERT_TRUE(waitForPlayed(441));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(sound.playedFrames(), 441u);  // no looping
+}
+
+TEST_F(SoundOutputTest, StopHaltsThePlayback) {
+  const std::vector<int16_t> samples = ramp(44100 * 5);
+  sound.fill(44100 * 5, samples.data());
+  sound.play();
+  ASSERT_TRUE(waitForPlayed(1));
+  sound.stop();
+  const size_t stoppedAt = sound.playedFrames();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(sound.playedFrames(), stoppedAt);
+  EXPECT_LT(stoppedAt, 44100u * 5);
+}
+
+}  // namespace
