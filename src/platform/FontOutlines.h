@@ -38,9 +38,6 @@ struct OutlineFont {
   std::vector<GlyphShape> glyphs;  // 256 entries, by byte value
 };
 
-// Height of the character cell the outlines are made for, in pixels.
-constexpr int kOutlineCellHeight = 92;
-
 // Finds the face (or a metric-compatible clone) and builds the 256 glyph shapes. A face
 // that cannot be found is replaced by the default face, with one warning per face name on
 // stderr. An empty or null name selects the default face silently. False only when no

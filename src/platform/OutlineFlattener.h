@@ -11,7 +11,9 @@
 
 namespace platform {
 
-// Largest distance, in output units, between a curve and the polygon that replaces it.
+// Largest distance, in output units (em), between a curve and the polygon that replaces
+// it: under a twentieth of a pixel for glyphs in a 92-pixel character cell, as fine as
+// the outline deviation 0 asks for.
 constexpr float kOutlineTolerance = 0.0005f;
 
 // Flattens the outline's contours, with every coordinate multiplied by scale, into

@@ -96,30 +96,34 @@ TEST(FontOutlinesGl, ExtrudedGlyphsReachBackToMinusTheExtrusion) {
 
 TEST(FontOutlinesGl, SideWallsFaceOutwardAndAreLitFromOutside) {
   requireGl();
-  CompiledFont font("Palatino Linotype", 0.5f);
-  // Look at the glyph from its right: the walls facing +x turn towards the viewer; with
-  // back faces culled only correctly wound walls remain, and only outward normals are lit.
-  beginPlainDrawing(-0.1f, 0.6f, -0.1f, 0.8f);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  const GLfloat towardsViewer[4] = {0, 0, 1, 0};
-  glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
-  glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
-  glCallList(font.base + 'I');
-  std::vector<unsigned char> red = readRed();
-  glDisable(GL_LIGHTING);
-  glDisable(GL_CULL_FACE);
+  // Both outline conventions: P052 (PostScript contours) and the default face (TrueType).
+  for (const char* face : {"Palatino Linotype", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(face ? face : "default face");
+    CompiledFont font(face, 0.5f);
+    // Look at the glyph from its right: the walls facing +x turn towards the viewer; with
+    // back faces culled only correctly wound walls remain, and only outward normals are lit.
+    beginPlainDrawing(-0.1f, 0.6f, -0.1f, 0.8f);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const GLfloat towardsViewer[4] = {0, 0, 1, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
+    glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
+    glCallList(font.base + 'I');
+    std::vector<unsigned char> red = readRed();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
 
-  // The stem of the I spans screen x 0..0.5 (its depth) and y 0..0.69 (its height).
-  auto at = [&](float x, float y) {
-    int px = static_cast<int>((x + 0.1f) / 0.7f * kSize), py = static_cast<int>((y + 0.1f) / 0.9f * kSize);
-    return red[py * kSize + px];
-  };
-  EXPECT_GT(at(0.25f, 0.35f), 150);
-  EXPECT_GT(at(0.1f, 0.6f), 150);
-  EXPECT_EQ(at(0.25f, 0.75f), 0);
+    // The I spans screen x 0..0.5 (its depth) and y 0..0.73 at most (its height).
+    auto at = [&](float x, float y) {
+      int px = static_cast<int>((x + 0.1f) / 0.7f * kSize), py = static_cast<int>((y + 0.1f) / 0.9f * kSize);
+      return red[py * kSize + px];
+    };
+    EXPECT_GT(at(0.25f, 0.35f), 150);
+    EXPECT_GT(at(0.1f, 0.6f), 150);
+    EXPECT_EQ(at(0.25f, 0.75f), 0);
+  }
 }
 
 TEST(FontOutlinesGl, MissingFaceStillFillsAllLists) {
