@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <fstream>
+#include <sstream>
+
+#include "music/SongTestSupport.h"
+
+namespace {
+
+uint64_t fnv1a(const int16_t* samples, size_t count) {
+  uint64_t hash = 14695981039346656037ull;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(samples);
+  for (size_t i = 0; i < count * sizeof(int16_t); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+// Renders the two-channel fixture as the show does, with float rounding toward zero.
+uint64_t renderFixture(int* frameCount) {
+  std::ifstream in(SILLOW_TEST_DATA_DIR "/songs/two-channels.song");
+  std::stringstream text;
+  text << in.rdbuf();
+  auto fixture = unpackedSong(text.str());
+  int mode = std::fegetround();
+  std::fesetround(FE_TOWARDZERO);
+  renderSong(fixture->song);
+  std::fesetround(mode);
+  *frameCount = fixture->song->frameCount;
+  return fnv1a(fixture->song->samples, 2 * static_cast<size_t>(fixture->song->frameCount));
+}
+
+TEST(SongRender, SoundtrackIsAPureFunctionOfTheSong) {
+  int frames = 0, framesAgain = 0;
+  uint64_t first = renderFixture(&frames);
+  uint64_t second = renderFixture(&framesAgain);
+  EXPECT_EQ(frames, static_cast<int>(32 * 4793.47802734375 + 441000));
+  EXPECT_EQ(framesAgain, frames);
+  EXPECT_EQ(first, second);
+}
+
+TEST(SongRender, ReportsProgressThroughTheHook) {
+  static std::vector<std::string> messages;
+  messages.clear();
+  gSongProgress = [](const char* text) { messages.push_back(text); };
+  auto fixture = unpackedSong(twoPositionSong("", 4));
+  renderSong(fixture->song);
+  gSongProgress = nullptr;
+  const std::vector<std::string> expected = {"init instruments", "generating wavetables",
+                                             "rendering pattern 00 / 02", "rendering pattern 01 / 02",
+                                             "rendering pattern 02 / 02"};
+  EXPECT_EQ(messages, expected);
+}
+
+}  // namespace
