@@ -69,6 +69,10 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
 
   gSongProgress = &showSongProgress;
   unpackSong(gSong);
+  if (gShell.cacheMusic)
+    renderSongCached(gSong);
+  else
+    renderSong(gSong);
   rewindSong(gSong);
   if (gSoundOutput) gSoundOutput->fill(static_cast<size_t>(gSong->frameCount), gSong->samples);
 
