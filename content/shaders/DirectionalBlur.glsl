@@ -29,5 +29,6 @@ void main() {
     weight += w;
     p += stp;
   }
-  gl_FragColor = sum / weight;
+  // Shorter than one pixel: no taps, the input shows through unblurred.
+  gl_FragColor = taps > 0 ? sum / weight : texture2D(input0, pos);
 }

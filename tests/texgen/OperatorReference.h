@@ -112,6 +112,7 @@ class Operator {
       px += sx;
       py += sy;
     }
+    if (static_cast<int>(len) <= 0) return sample(0, x, y);
     return {sum[0] / weight, sum[1] / weight, sum[2] / weight, sum[3] / weight};
   }
   Vec4 invert(float x, float y) const {
