@@ -61,11 +61,17 @@ TEST(FontFaceResolver, WeightAndItalicChooseTheStyle) {
   EXPECT_EQ(italic.shear, 0.0);
 }
 
-TEST(FontFaceResolver, ItalicOfAnUprightOnlyFaceIsSlanted) {
-  ResolvedFace face;
-  ASSERT_TRUE(resolveFontFace("Symbol", 400, true, &face));
-  EXPECT_EQ(face.family, "Standard Symbols PS");
-  EXPECT_GT(face.shear, 0.1);
+TEST(FontFaceResolver, StylesAFaceLacksAreSynthesised) {
+  ResolvedFace plain, slanted, heavy;
+  ASSERT_TRUE(resolveFontFace("Symbol", 400, false, &plain));
+  ASSERT_TRUE(resolveFontFace("Symbol", 400, true, &slanted));
+  ASSERT_TRUE(resolveFontFace("Symbol", 700, false, &heavy));
+  EXPECT_EQ(slanted.path, plain.path);
+  EXPECT_EQ(heavy.path, plain.path);
+  EXPECT_FALSE(plain.embolden);
+  EXPECT_EQ(plain.shear, 0.0);
+  EXPECT_GT(slanted.shear, 0.1);
+  EXPECT_TRUE(heavy.embolden);
 }
 
 }  // namespace

@@ -83,10 +83,24 @@ TEST(FontOutlines, BlankAndHighBytesFollowTheCodePage) {
   EXPECT_GT(metricsOf(0x80).blackBoxX, 0.3f);
 }
 
-TEST(FontOutlines, BoldGlyphsAreHeavier) {
+TEST(FontOutlines, BoldAndItalicChangeTheGlyphs) {
   OutlineFont bold;
   ASSERT_TRUE(platform::loadOutlineFont("Palatino Linotype", 700, false, &bold));
   EXPECT_GT(bold.glyphs['l'].metrics.blackBoxX, metricsOf('l').blackBoxX);
+
+  // A face with only an upright regular style is emboldened and slanted in place.
+  OutlineFont regular, emboldened, slanted;
+  ASSERT_TRUE(platform::loadOutlineFont("Symbol", 400, false, &regular));
+  ASSERT_TRUE(platform::loadOutlineFont("Symbol", 700, false, &emboldened));
+  ASSERT_TRUE(platform::loadOutlineFont("Symbol", 400, true, &slanted));
+  const GlyphMetrics& r = regular.glyphs['I'].metrics;
+  const GlyphMetrics& e = emboldened.glyphs['I'].metrics;
+  const GlyphMetrics& s = slanted.glyphs['I'].metrics;
+  EXPECT_GT(e.blackBoxX, r.blackBoxX + 0.03f);
+  EXPECT_GT(e.cellIncX, r.cellIncX);
+  EXPECT_GT(s.blackBoxX, r.blackBoxX + 0.1f);  // the top leans right by a fifth of the height
+  EXPECT_FLOAT_EQ(s.cellIncX, r.cellIncX);
+  EXPECT_NEAR(s.blackBoxY, r.blackBoxY, 1e-3f);
 }
 
 TEST(FontOutlines, MissingFaceWarnsOncePerFaceAndUsesTheDefaultFace) {
