@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "contentc/SceneCompiler.h"
@@ -16,10 +17,13 @@ std::string number(float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     std::snprintf(buffer, sizeof buffer, "bits:0x%08x", bits);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.9g", v);
+    return buffer;
   }
-  return buffer;
+  // The shortest form that reads back as the same float.
+  for (int digits = 6;; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buffer, nullptr) == v || digits == 9) return buffer;
+  }
 }
 
 std::string quoted(const std::string& s) {

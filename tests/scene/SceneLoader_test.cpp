@@ -1,0 +1,215 @@
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/ZPlayer.h"
+#include "render/Shaders.h"
+#include "render/ZMaterial.h"
+#include "scene/SceneFixtures.h"
+#include "scene/SceneLoader.h"
+#include "scene/ShaderBackend.h"
+#include "texgen/ZPPEffect.h"
+
+namespace {
+
+// Links programs without GL: the custom uniforms of a program come from a table keyed by its
+// fragment shader's source, those of effect definitions from a list in link order.
+class FakeShaderBackend : public ShaderBackend {
+ public:
+  std::map<std::string, std::vector<std::string>> programUniforms;
+  std::vector<std::vector<std::string>> effectUniforms;
+  std::vector<ZShader*> compiled;
+  std::vector<ZNode*> linked;
+  std::vector<ZNode*> vertexSources;
+
+  void compileShader(ZShader* shader) override {
+    compiled.push_back(shader);
+    shader->shader = 100 + static_cast<unsigned>(compiled.size());
+  }
+  void linkProgramNode(ZProgramNode* node) override {
+    linked.push_back(node);
+    auto* fragment = static_cast<ZShader*>(resolve(node->input(1)));
+    fill(node->record, fragment ? programUniforms[fragment->source] : std::vector<std::string>());
+  }
+  void linkEffectDefinition(ZCreatePPEffect* node, ZNode* operatorVertexSource) override {
+    linked.push_back(node);
+    vertexSources.push_back(operatorVertexSource);
+    size_t index = vertexSources.size() - 1;
+    fill(node->record, index < effectUniforms.size() ? effectUniforms[index] : std::vector<std::string>());
+  }
+
+ private:
+  void fill(ProgramRecord& record, const std::vector<std::string>& names) {
+    record.program = nextProgram_++;
+    record.uniformCount = static_cast<int>(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+      UniformEntry& u = record.customUniforms[i];
+      std::strncpy(u.name, names[i].c_str(), sizeof(u.name) - 1);
+      u.location = static_cast<int>(i);
+      switch (names[i][0]) {
+        case 'f': u.kind = kUniformFloat; break;
+        case 'i': u.kind = kUniformInt; break;
+        case 'v': u.kind = kUniformVec3; break;
+        case 'c': u.kind = kUniformColor; break;
+      }
+    }
+  }
+  unsigned nextProgram_ = 1;
+};
+
+std::vector<std::string> gMessages;
+
+class SceneLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gMessages.clear();
+    savedMessage_ = gSceneMessage;
+    gSceneMessage = [](const char* text) { gMessages.push_back(text); };
+  }
+  void TearDown() override { gSceneMessage = savedMessage_; }
+
+  void load(const std::string& fixture) {
+    compiled_ = compileSceneFixture(fixture);
+    gScene = nullptr;
+    loadScene(&player, compiled_.packed(), backend);
+  }
+  static ZNode* at(int page, int x, int y) { return gScene->pages[page]->cell(x, y); }
+  static ZParam* param(int page, int x, int y, int index) {
+    ZNode* n = at(page, x, y);
+    return n && index < n->paramCount ? n->params[index] : nullptr;
+  }
+
+  ZPlayer player;
+  FakeShaderBackend backend;
+
+ private:
+  CompiledScene compiled_;
+  void (*savedMessage_)(const char*) = nullptr;
+};
+
+TEST_F(SceneLoaderTest, CallsAndPassesResolveThroughTheirFunctions) {
+  load("links.scene");
+  ZNode* one = at(0, 0, 0);
+  EXPECT_EQ(param(0, 2, 0, 0)->function, nullptr);
+  EXPECT_EQ(param(0, 3, 0, 0)->function, at(0, 0, 1));
+  EXPECT_EQ(param(0, 7, 2, 0)->function, at(0, 7, 1));
+
+  // The call without a function gives nothing; the pass in row 0 has no input.
+  ZNode* branch = at(0, 2, 1);
+  ASSERT_EQ(branch->inputCount, 1);
+  EXPECT_EQ(branch->inputs[0], one);
+
+  // A pass chain and a call of a function whose first input is another call.
+  ZNode* add = at(0, 6, 3);
+  ASSERT_EQ(add->inputCount, 2);
+  EXPECT_EQ(add->inputs[0], at(0, 6, 0));
+  EXPECT_EQ(add->inputs[1], one);
+  EXPECT_EQ(player.root, nullptr);
+  EXPECT_EQ(gScene->pageCount, 9);
+  EXPECT_NE(gScene->pages[8], nullptr);
+  EXPECT_EQ(gScene->pages[9], nullptr);
+}
+
+TEST_F(SceneLoaderTest, DriverScalesFollowOnlyNonZeroReferences) {
+  load("drivers.scene");
+  ZNode* two = at(0, 0, 1);
+  ZNode* three = at(0, 1, 1);
+  const struct {
+    int x, index;
+    float value;
+    ZNode* driver;
+    float scale;
+  } cases[] = {
+      {0, 0, 1.0f, two, 0.5f},   {0, 1, 2.0f, nullptr, 1.0f}, {0, 2, -4.0f, three, -1.0f},
+      {1, 0, 3.0f, three, 0.5f}, {1, 1, 7.0f, nullptr, 1.0f}, {1, 2, 1.5f, two, 1.0f},
+  };
+  for (const auto& c : cases) {
+    ZParam* p = param(0, c.x, 3, c.index);
+    ASSERT_NE(p, nullptr);
+    float value = p->kind == kParamFloat ? p->floatValue : static_cast<float>(p->intValue);
+    EXPECT_EQ(value, c.value) << c.x << "/" << c.index;
+    EXPECT_EQ(p->driver, c.driver) << c.x << "/" << c.index;
+    EXPECT_EQ(p->driverScale, c.scale) << c.x << "/" << c.index;
+  }
+}
+
+TEST_F(SceneLoaderTest, MaterialTakesOwnValuesThenUniformsByEditorName) {
+  // The linked program reports its uniforms in another order than the editor names.
+  backend.programUniforms["lit\n"] = {"fScale", "cColor"};
+  load("material.scene");
+  auto* material = static_cast<ZMaterial*>(at(0, 0, 2));
+  auto* program = static_cast<ZProgramNode*>(at(0, 0, 1));
+  EXPECT_EQ(program->record.parameterNames, (std::vector<std::string>{"cColor", "fScale"}));
+  EXPECT_EQ(material->program, program->record.program);
+  ASSERT_EQ(material->paramCount, 5);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(material->params[i]->intValue, i + 1);
+  ZParam* scale = material->params[3];
+  ZParam* color = material->params[4];
+  EXPECT_EQ(scale->kind, kParamFloat);
+  EXPECT_EQ(scale->floatValue, 2.5f);
+  EXPECT_EQ(scale->driver, at(0, 4, 1));
+  EXPECT_EQ(scale->driverScale, 0.5f);
+  EXPECT_EQ(color->kind, kParamColor);
+  const float expected[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(color->vectorValue[k], expected[k]);
+  EXPECT_EQ(color->driver, nullptr);
+  EXPECT_TRUE(gMessages.empty());
+  // Shaders are compiled in iterator order before any program is linked.
+  ASSERT_EQ(backend.compiled.size(), 2u);
+  EXPECT_EQ(backend.compiled[0], at(0, 0, 0));
+  EXPECT_EQ(backend.compiled[1]->source, std::string("lit\n"));
+}
+
+TEST_F(SceneLoaderTest, MissingUniformIsReportedOncePerNameAndReadsNothing) {
+  backend.programUniforms["lit with light\n"] = {"cColor", "vLight"};
+  load("missing_uniform.scene");
+  EXPECT_EQ(gMessages, std::vector<std::string>(4, "A parameter was missing from the shader program."));
+  const float vectors[2][3] = {{1, 2, 3}, {4, 5, 6}};
+  const float colors[2][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}};
+  for (int m = 0; m < 2; ++m) {
+    ZNode* material = at(0, m, 2);
+    ASSERT_EQ(material->paramCount, 5);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(material->params[3]->vectorValue[k], colors[m][k]);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(material->params[4]->vectorValue[k], vectors[m][k]);
+  }
+}
+
+TEST_F(SceneLoaderTest, EffectDefinitionsComeFirstAndOperatorsTakeTheirUniforms) {
+  backend.effectUniforms = {{"fRadius"}, {"iColorOp", "iAlphaOp"}};
+  load("effects.scene");
+  // Page 1 holds only definitions and a function: all of it exists.
+  auto* circle = static_cast<ZCreatePPEffect*>(at(1, 0, 0));
+  auto* mix = static_cast<ZCreatePPEffect*>(at(1, 1, 0));
+  ZNode* half = at(1, 3, 1);
+  ASSERT_NE(half, nullptr);
+  EXPECT_STREQ(circle->params[0]->text, "CircleGen");
+  EXPECT_STREQ(mix->params[0]->text, "Mix");
+  EXPECT_EQ(mix->record.parameterNames, (std::vector<std::string>{"iAlphaOp", "iColorOp"}));
+  EXPECT_EQ(backend.vertexSources, (std::vector<ZNode*>{at(0, 0, 1), at(0, 0, 1)}));
+
+  auto* generator = static_cast<ZPPEffect*>(at(8, 1, 38));
+  EXPECT_EQ(generator->record, &circle->record);
+  EXPECT_EQ(generator->rebuiltForProgram, circle->record.program);
+  ASSERT_EQ(generator->paramCount, 1);
+  EXPECT_EQ(generator->params[0]->floatValue, 0.25f);
+  EXPECT_EQ(generator->params[0]->driver, half);
+  EXPECT_EQ(generator->params[0]->driverScale, 2.0f);
+  EXPECT_EQ(paramFloat(generator, 0), 0.25f);  // the driver's function has no input
+
+  const struct {
+    int x, y, colorOp, alphaOp;
+  } mixes[] = {{2, 38, 2, 1}, {1, 39, 0, 3}};
+  for (const auto& m : mixes) {
+    auto* node = static_cast<ZPPEffect*>(at(8, m.x, m.y));
+    EXPECT_EQ(node->record, &mix->record);
+    ASSERT_EQ(node->paramCount, 2);
+    EXPECT_EQ(node->params[0]->intValue, m.colorOp);
+    EXPECT_EQ(node->params[1]->intValue, m.alphaOp);
+  }
+  EXPECT_EQ(player.root, at(8, 1, 40));
+  EXPECT_EQ(player.root->typeId, 42);
+  EXPECT_EQ(player.root->params[0]->intValue, 136);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "contentc/SceneModel.h"
+#include "contentc/SceneNodeTable.h"
+#include "scene/NodeFactory.h"
+#include "scene/SceneFixtures.h"
+
+namespace {
+
+std::string compileError(const std::string& text) {
+  CompiledScene scene;
+  std::string error;
+  EXPECT_FALSE(compileScene(text, "bad.scene", sceneFixtureDir() + "/shaders", scene, error)) << text;
+  return error;
+}
+
+TEST(SceneCompilerTest, RejectsBadInputWithFileAndLine) {
+  const std::string head = "page 0\n";
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {head + "node Teapot at 0 0\n", "bad.scene:2: unknown node type 'Teapot'"},
+      {head + "node Translate at 0 0\n  w 1\n", "bad.scene:3: unknown parameter 'w' for Translate"},
+      {head + "node Translate at 0 0\n  x one\n", "bad.scene:3: parameter 'x' of Translate expects a number"},
+      {head + "node Plane at 0 0\n  rows 1.5\n", "bad.scene:3: parameter 'rows' of Plane expects an integer"},
+      {head + "node LookAt at 0 0\n  eye 1 2\n", "bad.scene:3: parameter 'eye' of LookAt needs 3 value(s)"},
+      {head + "node Text at 0 0\n  text hello\n", "bad.scene:3: parameter 'text' of Text expects a quoted string"},
+      {head + "node Plane at 0 0\n  rows 2 driver f\n", "bad.scene:3: parameter 'rows' of Plane cannot be animated"},
+      {head + "node Pass at 0 0 span 3\nnode Pass at 2 0\n",
+       "bad.scene:3: node overlaps the node at (0, 0) of line 2"},
+      {head + "node Pass at 2 0\nnode Pass at 0 0 span 3\n",
+       "bad.scene:3: node overlaps the node at (2, 0) of line 2"},
+      {head + "node Pass at 62 5 span 3\n", "bad.scene:2: cells (62..64, 5) are off the page"},
+      {head + "node Pass at 0 64\n", "bad.scene:2: cells (0..0, 64) are off the page"},
+      {head + "node Pass at 0 0 span 17\n", "bad.scene:2: span must be 1 to 16"},
+      {head + "node Pass at 0 0 span 0\n", "bad.scene:2: span must be 1 to 16"},
+      {head + "node Call at 0 0\n  function nowhere\n", "bad.scene:3: no function named 'nowhere'"},
+      {head + "node Scale at 0 0\n  s 1 driver nowhere 2\n", "bad.scene:3: no function named 'nowhere'"},
+      {head + "node FragmentShader at 0 0\n  source file \"absent.glsl\"\n",
+       "bad.scene:3: shader file 'absent.glsl' not found"},
+      {head + "node Text at 0 0\n  text \"" + std::string(256, 'a') + "\"\n",
+       "bad.scene:3: string is 256 bytes or longer"},
+      {head + "node Program at 0 0\n  uniforms fScale Color\n",
+       "bad.scene:3: uniform name 'Color' has no kind prefix (f, i, v, c)"},
+      {head + "node Program at 0 0\n  uniforms fScale fScale\n", "bad.scene:3: uniform name 'fScale' given twice"},
+      {head + "node Function at 0 0 name a\nnode Function at 1 0 name a\n", "bad.scene:3: function 'a' defined twice"},
+      {head + "node Function at 0 0\n", "bad.scene:2: Function needs 'name NAME'"},
+      {head + "node PPEffect at 0 0\n", "bad.scene:2: PPEffect needs 'effect OPERATOR'"},
+      {head + "node PPEffect at 0 0 effect Blur\n", "bad.scene:2: no effect definition for operator 'Blur'"},
+      {head + "node ShaderLibrary at 0 0\n", "bad.scene:2: shader node needs a 'source'"},
+      {head + "node ShaderLibrary at 0 0\n  source <<END\nvoid f();\n", "bad.scene:3: shader text not closed by 'END'"},
+      {"page 9\n", "bad.scene:1: page must be an integer from 0 to 8"},
+      {"page 1\npage 1\n", "bad.scene:2: page 1 appears twice"},
+      {"node Pass at 0 0\n", "bad.scene:1: node before the first 'page'"},
+      {head + "  x 1\n", "bad.scene:2: expected 'page' or 'node'"},
+      {head + "node Text at 0 0\n  text \"open\n", "bad.scene:3: unterminated string"},
+      // A material's uniform names are those of the program above it; none here.
+      {head + "node Material at 0 0\n  cColor 1 1 1 1\n", "bad.scene:3: unknown parameter 'cColor' for Material"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(compileError(c.text), c.message) << c.text;
+}
+
+// Every fixture: text -> arrays -> text -> arrays gives the same arrays byte for byte.
+TEST(SceneCompilerTest, DumpRoundTripsEveryFixture) {
+  int fixtures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(sceneFixtureDir())) {
+    if (entry.path().extension() != ".scene") continue;
+    ++fixtures;
+    std::string name = entry.path().filename().string();
+    CompiledScene first = compileSceneFixture(name);
+    std::string dumped = dumpScene(first.packed());
+    CompiledScene second;
+    std::string error;
+    ASSERT_TRUE(compileScene(dumped, "dump.scene", "/nonexistent", second, error)) << name << ": " << error << "\n" << dumped;
+    PackedScene a = first.packed();
+    PackedScene b = second.packed();
+    EXPECT_EQ(sceneCppSource(first), sceneCppSource(second)) << name;
+    EXPECT_EQ(std::memcmp(a.floatValues, b.floatValues, sizeof(float) * first.floatValues.size()), 0) << name;
+    EXPECT_EQ(dumpScene(b), dumped) << name;
+  }
+  EXPECT_GT(fixtures, 0);
+}
+
+TEST(SceneCompilerTest, ArraysFollowTheLoadersConsumptionOrder) {
+  CompiledScene s = compileSceneFixture("material.scene");
+  EXPECT_EQ(s.pageNodeCounts, (std::vector<int32_t>{6, 0, 0, 0, 0, 0, 0, 0, 0}));
+  // Records sorted by row, then column.
+  EXPECT_EQ(s.sceneNodeRecords, (std::vector<uint8_t>{31, 1, 0, 0, 32, 1, 1, 0, 90, 1, 4, 0, 34, 2, 0, 1, 1, 1, 4, 1,
+                                                      35, 1, 0, 2}));
+  EXPECT_EQ(s.shaderLinks, std::vector<uint16_t>(10, 0));
+  EXPECT_EQ(s.shaderSources, (std::vector<std::string>{"plain vertex\n", "lit\n"}));
+  EXPECT_EQ(s.programNameCounts, std::vector<int8_t>{2});
+  EXPECT_EQ(s.programNames, (std::vector<std::string>{"cColor", "fScale"}));
+  EXPECT_EQ(s.floatValues, (std::vector<float>{3.0f, 2.5f}));
+  EXPECT_EQ(s.intValues, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(s.colorValues, (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+  EXPECT_EQ(s.driverRefs, (std::vector<uint16_t>{0, 1}));
+  EXPECT_EQ(s.driverScales, std::vector<float>{0.5f});
+}
+
+TEST(SceneCompilerTest, FunctionIndicesFollowRecordOrderNotTextOrder) {
+  const std::string text =
+      "page 2\n"
+      "node Function at 0 9 name late\n"
+      "page 0\n"
+      "node Call at 3 4\n  function late\n"
+      "node Function at 5 1 name early\n"
+      "node Call at 0 4\n  function early\n";
+  CompiledScene s;
+  std::string error;
+  ASSERT_TRUE(compileScene(text, "order.scene", ".", s, error)) << error;
+  EXPECT_EQ(s.pageNodeCounts[0], 3);
+  EXPECT_EQ(s.pageNodeCounts[2], 1);
+  EXPECT_EQ(s.sceneNodeRecords, (std::vector<uint8_t>{1, 1, 5, 1, 2, 1, 0, 4, 2, 1, 3, 4, 1, 1, 0, 9}));
+  EXPECT_EQ(s.callLinks, (std::vector<uint16_t>{1, 2}));
+}
+
+TEST(SceneCompilerTest, ShaderTextsComeFromFilesOrInlineBlocks) {
+  CompiledScene s = compileSceneFixture("everything.scene");
+  ASSERT_EQ(s.shaderSources.size(), 5u);
+  EXPECT_EQ(s.shaderSources[0], readSceneFixture("shaders/lighting.glsl"));
+  EXPECT_EQ(s.shaderSources[2], readSceneFixture("shaders/lit.frag"));
+  EXPECT_EQ(s.shaderSources[3], "line one\nGLSL\nGLSL1");
+  EXPECT_EQ(s.shaderSources[4], "");
+  // The fragment shader's second include links the function "light" (function 1).
+  EXPECT_EQ(s.shaderLinks, (std::vector<uint16_t>{0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(s.stringValues, (std::vector<std::string>{"say \"hi\"\tand\\or\x01 # not a comment", "Overlay"}));
+}
+
+// The compiler's node table must declare exactly what the engine's classes declare.
+TEST(SceneCompilerTest, NodeTableMatchesTheNodeFactory) {
+  for (int id = 0; id < 256; ++id) {
+    ZNode* node = createNode(id, nullptr);
+    const SceneNodeType* type = nodeTypeById(id);
+    ASSERT_EQ(node != nullptr, type != nullptr) << id;
+    if (!node) continue;
+    EXPECT_EQ(nodeTypeByName(type->name), type) << type->name;
+    ASSERT_EQ(static_cast<int>(type->params.size()), node->paramCount) << type->name;
+    for (int k = 0; k < node->paramCount; ++k) {
+      const SceneParamInfo& info = type->params[k];
+      EXPECT_EQ(info.kind, "fietLxscv"[node->params[k]->kind]) << type->name << "." << info.name;
+      EXPECT_EQ(info.linkable, node->params[k]->linkable) << type->name << "." << info.name;
+    }
+  }
+}
+
+}  // namespace
