@@ -1,0 +1,253 @@
+#include "synth/Voice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "InstrumentTestKit.h"
+#include "synth/VoiceNodes.h"
+
+namespace {
+
+using NoteTest = InstrumentTest;
+
+TEST_F(NoteTest, PolyphonicNotesTakeTheLowestFreeVoice) {
+  buildVoices(true);
+  buildInstrumentOutput();
+  instrument.queueNoteOn(60, 100);
+  instrument.queueNoteOn(62, 100);
+  render();
+  EXPECT_EQ(instrument.voices[0]->note, 60);
+  EXPECT_EQ(instrument.voices[1]->note, 62);
+  EXPECT_EQ(instrument.lastVoice, instrument.voices[1]);
+  EXPECT_FALSE(instrument.voices[2]->isActive());
+
+  // A released voice sounds until its envelope says otherwise, then it is free again.
+  instrument.queueNoteOff(60);
+  render();
+  EXPECT_FALSE(instrument.voices[0]->held);
+  EXPECT_FALSE(instrument.voices[0]->isActive());
+  EXPECT_EQ(instrument.lastVoice, instrument.voices[1]);  // still holds the top of the stack
+  instrument.queueNoteOn(64, 100);
+  render();
+  EXPECT_EQ(voiceIndex(instrument.lastVoice), 0);
+  EXPECT_FALSE(instrument.tailPending);
+}
+
+TEST_F(NoteTest, RetriggeringASoundingNoteReusesItsVoiceAndFadesTheOldBlock) {
+  buildVoices(true);
+  buildInstrumentOutput();
+  instrument.queueNoteOn(60, 100);
+  render();
+  instrument.queueNoteOn(60, 90);
+  instrument.drainCommands();
+
+  EXPECT_EQ(instrument.lastVoice, instrument.voices[0]);
+  EXPECT_EQ(instrument.voices[0]->velocity, 90);
+  EXPECT_FALSE(instrument.voices[1]->isActive());
+  ASSERT_TRUE(instrument.tailPending);
+  const SignalBuffer& tail = *instrument.tailBuffer;
+  EXPECT_GT(tail.channel[0][0], 0.5f);
+  for (int j = 1; j < 256; ++j) ASSERT_LT(tail.channel[0][j], tail.channel[0][j - 1]) << j;
+  EXPECT_EQ(tail.channel[0][255], 0.0f);
+  EXPECT_EQ(tail.channel[1][255], 0.0f);
+
+  // The next block carries the faded tail on top of the new note.
+  render();
+  EXPECT_FALSE(instrument.tailPending);
+  EXPECT_GT(block.channel[0][0], 1.5f);
+  EXPECT_LT(block.channel[0][250], 1.1f);
+}
+
+TEST_F(NoteTest, WithEveryVoiceBusyTheLongestRunningOneIsStolen) {
+  buildVoices(false);
+  buildInstrumentOutput();
+  for (int i = 0; i < Instrument::kVoiceCount; ++i) instrument.queueNoteOn(40 + i, 100);
+  render();
+  for (int i = 0; i < Instrument::kVoiceCount; ++i) EXPECT_EQ(instrument.voices[i]->note, 40 + i);
+
+  instrument.queueNoteOn(45, 100);  // already playing: same voice
+  instrument.queueNoteOn(80, 100);
+  instrument.queueNoteOn(81, 100);
+  instrument.drainCommands();
+  EXPECT_EQ(instrument.voices[5]->velocity, 100);
+  EXPECT_EQ(instrument.voices[5]->note, 45);
+  EXPECT_EQ(instrument.voices[0]->note, 80);
+  EXPECT_EQ(instrument.voices[1]->note, 81);
+  EXPECT_TRUE(instrument.tailPending);
+  EXPECT_EQ(instrument.heldCount, Instrument::kMaxHeldNotes);
+  EXPECT_EQ(instrument.heldNotes[Instrument::kMaxHeldNotes - 1], 81);
+}
+
+TEST_F(NoteTest, MonophonicLegatoGlidesWhileANoteIsHeld) {
+  buildVoices(false);
+  buildInstrumentOutput();
+  setting(1, 1.0f);
+  setting(2, 0.1f);
+  setting(4, 128.0f);  // velocities never reach 128: every overlapping note glides
+  instrument.queueNoteOn(60, 127);
+  instrument.queueNoteOn(64, 127);
+  instrument.queueNoteOn(67, 127);
+  instrument.drainCommands();
+  Voice* voice = instrument.voices[0];
+  EXPECT_EQ(instrument.lastVoice, voice);
+  EXPECT_EQ(voice->note, 67);
+  EXPECT_TRUE(voice->glideEnabled);
+  EXPECT_FALSE(instrument.voices[1]->held);
+  EXPECT_EQ(instrument.heldCount, 3);
+
+  instrument.queueNoteOff(67);  // back to the previous held note
+  instrument.drainCommands();
+  EXPECT_EQ(voice->note, 64);
+  EXPECT_TRUE(voice->held);
+  instrument.queueNoteOff(60);
+  instrument.drainCommands();
+  EXPECT_EQ(voice->note, 64);
+  instrument.queueNoteOff(64);  // the last note releases the voice
+  instrument.drainCommands();
+  EXPECT_FALSE(voice->held);
+  EXPECT_EQ(instrument.lastVoice, nullptr);
+}
+
+TEST_F(NoteTest, MonophonicThresholdZeroRetriggersEveryNote) {
+  buildVoices(false);
+  buildInstrumentOutput();
+  setting(1, 1.0f);
+  setting(4, 0.0f);
+  instrument.queueNoteOn(60, 10);
+  instrument.queueNoteOn(64, 10);
+  instrument.drainCommands();
+  // The held voice is released and the new note starts its own attack.
+  EXPECT_FALSE(instrument.voices[0]->held);
+  EXPECT_EQ(instrument.lastVoice, instrument.voices[1]);
+  EXPECT_EQ(instrument.voices[1]->note, 64);
+  ASSERT_EQ(instrument.heldCount, 1);
+  EXPECT_EQ(instrument.heldNotes[0], 64);
+
+  instrument.queueNoteOff(64);
+  instrument.drainCommands();
+  EXPECT_FALSE(instrument.voices[1]->held);
+  EXPECT_EQ(instrument.lastVoice, nullptr);
+}
+
+TEST_F(NoteTest, SwitchingToMonophonicReleasesAllButTheLastVoice) {
+  buildVoices(false);
+  instrument.queueNoteOn(60, 100);
+  instrument.queueNoteOn(62, 100);
+  instrument.queueNoteOn(65, 100);
+  setting(1, 1.0f);
+  instrument.drainCommands();
+  EXPECT_FALSE(instrument.voices[0]->held);
+  EXPECT_FALSE(instrument.voices[1]->held);
+  EXPECT_TRUE(instrument.voices[2]->held);
+  ASSERT_EQ(instrument.heldCount, 1);
+  EXPECT_EQ(instrument.heldNotes[0], 65);
+
+  instrument.queueAllNotesOff();
+  instrument.drainCommands();
+  EXPECT_FALSE(instrument.voices[2]->held);
+  EXPECT_EQ(instrument.heldCount, 0);
+  EXPECT_EQ(instrument.lastVoice, nullptr);
+}
+
+TEST_F(NoteTest, LinearGlideOfPointTwoSecondsTakesThirtyFiveBlocks) {
+  buildVoices(false);
+  buildInstrumentOutput();
+  setting(1, 1.0f);
+  setting(2, 0.2f);
+  setting(3, 0.5f);
+  setting(4, 128.0f);
+  instrument.queueNoteOn(60, 100);
+  render();
+  Voice* voice = instrument.voices[0];
+  EXPECT_EQ(voice->pitchSignal.channel[0][0], 60.0f);
+  EXPECT_EQ(voice->pitchSignal.endValue, 60.0f);
+
+  instrument.queueNoteOn(72, 100);
+  float previousEnd = 60.0f;
+  for (int blocks = 1; blocks <= 35; ++blocks) {
+    render();
+    // Each block ramps from where the last one ended.
+    EXPECT_EQ(voice->pitchSignal.channel[0][0], previousEnd);
+    previousEnd = voice->pitchSignal.endValue;
+    if (blocks == 1) {
+      EXPECT_NEAR(previousEnd, 60.0f + 12.0f * 256.0f / 44100.0f / 0.2f, 1e-4f);
+    }
+    if (blocks == 34) {
+      EXPECT_LT(previousEnd, 72.0f);
+    }
+  }
+  EXPECT_EQ(previousEnd, 72.0f);
+  EXPECT_EQ(voice->glideProgress, 1.0f);
+}
+
+TEST_F(NoteTest, GlideCurveShapesTheProgress) {
+  buildVoices(false);
+  const float p = 256.0f / 44100.0f / 0.2f;  // progress after one block
+  const struct {
+    float curve;
+    float expected;
+  } cases[] = {{0.5f, 60.0f + 12.0f * p}, {1.0f, 72.0f}, {0.75f, 60.0f + 12.0f * p / (p - (p - 1.0f) / 3.0f)},
+               {0.25f, 60.0f + 12.0f * p / (p - 3.0f * (p - 1.0f))}};
+  for (const auto& c : cases) {
+    Voice* voice = instrument.voices[0];
+    voice->noteOn(60, 100, true);
+    voice->glideTo(72, 0.2f, c.curve);
+    voice->render(block, false);
+    EXPECT_NEAR(voice->glidePitch, c.expected, 1e-4f) << c.curve;
+  }
+}
+
+TEST_F(NoteTest, VelocityModeScalesEachVoiceOverFortyDecibels) {
+  buildVoices(false);
+  buildInstrumentOutput();
+  auto firstSample = [&](int mode, int velocity) {
+    setting(5, static_cast<float>(mode));
+    instrument.queueAllNotesOff();
+    instrument.queueNoteOn(60, velocity);
+    block.clear();
+    instrument.renderBlock(block);
+    return block.channel[0][0];
+  };
+  const float plain = firstSample(0, 0);
+  EXPECT_NEAR(plain, 1.0f, 1e-6f);
+  EXPECT_NEAR(firstSample(1, 127), plain, 1e-6f);
+  EXPECT_NEAR(firstSample(1, 0), 0.01f * plain, 1e-6f);
+}
+
+TEST_F(NoteTest, VelocityAndKeyFollowPublishOnePointPerBlock) {
+  instrument.queueNodeCommand(createCommand(2, 6, 16));
+  instrument.queueNodeCommand(createCommand(2, 5, 17));
+  instrument.queueParameter(2017010, 60.9f);  // reference note, truncated
+  instrument.drainCommands();
+  Voice* voice = instrument.voices[3];
+  Node* velocity = voice->modulationGraph.slots[16];
+  auto* keyFollow = static_cast<KeyFollow*>(voice->modulationGraph.slots[17]);
+  EXPECT_EQ(keyFollow->referenceNote, 60);
+
+  const struct {
+    int note;
+    int velocity;
+    float key;
+    float level;
+  } cases[] = {{60, 127, 0.0f, 1.0f}, {72, 0, 12.0f / 127.0f, 0.0f}, {48, 64, -12.0f / 127.0f, 64.0f / 127.0f}};
+  for (const auto& c : cases) {
+    voice->noteOn(c.note, c.velocity, false);
+    voice->render(block, false);
+    EXPECT_EQ(keyFollow->outputs[0]->frameCount, 1);
+    EXPECT_FLOAT_EQ(keyFollow->outputs[0]->sampleAt(0), c.key) << c.note;
+    EXPECT_FLOAT_EQ(keyFollow->outputs[0]->sampleAt(256), c.key) << c.note;
+    EXPECT_FLOAT_EQ(velocity->outputs[0]->sampleAt(128), c.level) << c.velocity;
+    EXPECT_EQ(keyFollow->bandwidth, 44100.0f / 256.0f);
+  }
+
+  // During a glide the key signal ramps with the pitch.
+  voice->noteOn(60, 100, true);
+  voice->glideTo(72, 0.2f, 0.5f);
+  voice->render(block, false);
+  EXPECT_EQ(keyFollow->outputs[0]->sampleAt(0), 0.0f);
+  EXPECT_NEAR(keyFollow->outputs[0]->sampleAt(256), (voice->pitchSignal.endValue - 60.0f) / 127.0f, 1e-6f);
+  EXPECT_GT(keyFollow->outputs[0]->sampleAt(256), 0.0f);
+}
+
+}  // namespace
