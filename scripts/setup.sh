@@ -8,7 +8,7 @@ BUILD_DIR="${1:-build}"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libgl1-mesa-dri libglu1-mesa-dev libegl-mesa0
-  libfreetype-dev libfontconfig-dev fonts-urw-base35 libpng-dev
+  libfreetype-dev libfontconfig-dev fonts-urw-base35 fonts-dejavu-core libpng-dev
   xvfb xdotool x11-utils imagemagick
   libgtest-dev libgmock-dev libbenchmark-dev sox
 )
