@@ -42,11 +42,11 @@ void ZRenderTargetNode::evaluate() {
   popRenderTarget();
 }
 
+// evaluate pins nothing, so the display has no reference to give back: releasing here would
+// take the pin of whoever holds the set (a cache) and let the pool draw over its texture.
 void ZRenderTargetNode::render() {
   evaluate();
-  if (!out.texture) return;
-  displayTexture(out.texture->colorTextures[0]);
-  releaseTextureSet(out.texture);
+  if (out.texture) displayTexture(out.texture->colorTextures[0]);
 }
 
 void ZGetTexture::evaluate() {

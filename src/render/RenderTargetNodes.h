@@ -11,7 +11,7 @@ class ZRenderTargetNode : public ZNode {
   explicit ZRenderTargetNode(int type)
       : ZNode(5, type, type == 41 ? "eeeee" : "eee", type == 41 ? kOutputTargetSet : kOutputTexture) {}
   void evaluate() override;
-  // Evaluates, shows the first colour texture over the viewport and releases the set.
+  // Evaluates and shows the first colour texture over the viewport.
   void render() override;
 };
 

@@ -10,6 +10,8 @@
 #include "render/RenderTargetNodes.h"
 #include "render/ZMaterial.h"
 #include "render/ZRenderContext.h"
+#include "app/ZPlayer.h"
+#include "scene/StructuralNodes.h"
 #include "support/GlTestContext.h"
 #include "texgen/OperatorHarness.h"
 
@@ -122,6 +124,36 @@ TEST_F(TargetNodes, RenderShowsTheChainUprightAndLeavesTheSetFreeOnce) {
   node.render();  // a second frame reuses the same set
   EXPECT_EQ(node.out.texture, set);
   EXPECT_EQ(std::count(free.begin(), free.end(), set), 1);
+}
+
+TEST_F(TargetNodes, DisplayKeepsACachedChainPinned) {
+  ZPlayer player;
+  gPlayer = &player;
+  auto circle = harness::makeOperator("CircleGen", {{"fRadius", 0.5}});
+  ZCache cache(3);
+  connect(&cache, circle.get());
+  ZRenderTargetNode cached(42);
+  setCodes(&cached, {131, 131, 1});
+  connect(&cached, &cache);
+
+  cached.render();
+  TextureSet* set = cached.out.texture;
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->count, 1) << "the cache still holds its pin after the display";
+  const std::vector<TextureSet*>& free = set->pool->freeStack;
+  EXPECT_EQ(std::count(free.begin(), free.end(), set), 0);
+
+  // Another chain of the same configuration must not draw over the cached texture.
+  auto black = harness::makeOperator("CircleGen", {{"fRadius", 0.001}});
+  ZRenderTargetNode other(42);
+  setCodes(&other, {131, 131, 1});
+  connect(&other, black.get());
+  other.render();
+  EXPECT_NE(other.out.texture, set);
+  cached.render();
+  std::vector<float> texels = harness::readTexture(set->colorTextures[0]);
+  EXPECT_GT(texels[(4 * 8 + 4) * 4], 0.8f) << "the cached circle is intact";
+  gPlayer = nullptr;
 }
 
 TEST_F(TargetNodes, FullTargetDrawsItsInputsAndGetTextureSelectsFromTheSet) {
