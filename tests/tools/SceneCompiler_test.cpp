@@ -58,7 +58,7 @@ TEST(SceneCompilerTest, RejectsBadInputWithFileAndLine) {
       {head + "  x 1\n", "bad.scene:2: expected 'page' or 'node'"},
       {head + "node Text at 0 0\n  text \"open\n", "bad.scene:3: unterminated string"},
       // A material's uniform names are those of the program above it; none here.
-      {head + "node Material at 0 0\n  cColor 1 1 1 1\n", "bad.scene:3: unknown parameter 'cColor' for Material"},
+      {head + "node Material at 0 0\n  cColor 1 1 1 1\n", "bad.scene:3: unknown parameter 'cColor' for Material (no Program above it)"},
   };
   for (const auto& c : cases) EXPECT_EQ(compileError(c.text), c.message) << c.text;
 }

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kMaxSpan = 16;
 constexpr size_t kMaxStringBytes = 255;
+constexpr size_t kMaxEffectDefinitions = 256;  // effect references are bytes
 
 struct Token {
   std::string text;
@@ -440,6 +441,7 @@ SceneModel Reader::read() {
   std::map<std::string, int> effects;
   for (int index : model.effectDefinitionNodes()) {
     const SceneNode& n = model.nodes[index];
+    if (effects.size() == kMaxEffectDefinitions) throw SceneError(n.line, "more than 256 effect definitions");
     if (!effects.emplace(n.params[0].text, static_cast<int>(effects.size())).second)
       throw SceneError(n.line, "effect definition " + quote(n.params[0].text) + " appears twice");
   }
@@ -457,10 +459,12 @@ SceneModel Reader::read() {
     if (isProgramBasedType(raw.node.type))
       if (const std::vector<std::string>* names = model.uniformNamesOf(static_cast<int>(i), firstInputs))
         applyUniformParams(raw, *names);
-    for (const ParamLine& pl : raw.lines)
-      if (!pl.used)
-        throw SceneError(pl.line, "unknown parameter " + quote(pl.tokens[0].text) + " for " +
-                                      nodeTypeById(raw.node.type)->name);
+    for (const ParamLine& pl : raw.lines) {
+      if (pl.used) continue;
+      std::string hint = raw.node.type == 35 && raw.node.params.size() == 3 ? " (no Program above it)" : "";
+      throw SceneError(pl.line, "unknown parameter " + quote(pl.tokens[0].text) + " for " +
+                                    nodeTypeById(raw.node.type)->name + hint);
+    }
     model.nodes[i] = raw.node;
   }
   return model;
