@@ -34,6 +34,7 @@ const ToolCommand texopCommand(
     "usage: sillow-tool texop NAME [param=value ...] [--input0 FILE.png ...] [--size WxH]\n"
     "                         [--shaders DIR] OUT.png\n"
     "  Runs the operator NAME once into an RGBA8 target and writes the result.\n"
+    "  Parameters not given are 0; inputs not given have no texture.\n"
     "  param=value     an operator parameter: a number for f and i parameters,\n"
     "                  r,g,b,a for c parameters (missing components are 0)\n"
     "  --inputN FILE   PNG image for the operator's input N (0 to 3)\n"
