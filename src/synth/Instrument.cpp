@@ -6,6 +6,7 @@
 #include "synth/Node.h"
 #include "synth/SynthNodeFactory.h"
 #include "synth/Voice.h"
+#include "synth/VoiceNodes.h"
 
 namespace {
 
@@ -370,7 +371,9 @@ void Instrument::renderBlock(SignalBuffer& dest) {
   modulationGraph.process();
 
   int activeVoices = 0;
-  Node* voiceMix = audioGraph.slots[0];
+  // Only a VoiceMix owns a private block; any other node in slot 0 holds a pooled
+  // buffer that the voice graphs reuse, so it cannot collect them.
+  auto* voiceMix = dynamic_cast<VoiceMix*>(audioGraph.slots[0]);
   SignalBuffer* mix = voiceMix ? voiceMix->outputs[0] : nullptr;
   if (mix) {
     mix->clear();

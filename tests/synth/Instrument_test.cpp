@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "InstrumentTestKit.h"
 #include "synth/Voice.h"
 #include "synth/VoiceNodes.h"
@@ -190,6 +192,23 @@ TEST_F(InstrumentTest, CommandsRunInQueueOrderBeyondTheNominalCapacity) {
   EXPECT_EQ(instrument.glideTime, 2999.0f);
   EXPECT_EQ(instrument.glideCurve, 0.125f);
   EXPECT_TRUE(instrument.commands.records.empty());
+}
+
+TEST_F(InstrumentTest, QueueingFromAnotherThreadKeepsOrder) {
+  constexpr int kCount = 20000;
+  std::thread producer([this] {
+    for (int i = 1; i <= kCount; ++i) instrument.queueParameter(3000020, static_cast<float>(i));
+  });
+  float previous = 0.0f;
+  bool ordered = true;
+  while (instrument.glideTime < kCount) {
+    instrument.drainCommands();
+    ordered = ordered && instrument.glideTime >= previous;
+    previous = instrument.glideTime;
+  }
+  producer.join();
+  EXPECT_TRUE(ordered);
+  EXPECT_EQ(instrument.glideTime, static_cast<float>(kCount));
 }
 
 TEST_F(InstrumentTest, ClearGraphsEmptiesEveryGraphAndReturnsBuffers) {
