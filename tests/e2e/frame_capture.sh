@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# sillow-tool frame / frames: offscreen captures without an X server.
+# usage: frame_capture.sh SILLOW SILLOW_TOOL
+set -u
+TOOL=$(readlink -f "$2")
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+unset DISPLAY
+cd "$WORK"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+"$TOOL" frame --time 0 f.png 2>err.txt || fail "frame --time 0: exit $? ($(cat err.txt))"
+[ "$(identify -format '%m %wx%h' f.png)" = "PNG 1920x1080" ] || fail "f.png is $(identify f.png)"
+
+"$TOOL" frame --time 1.5 --size 320x180 small.png || fail "frame --size 320x180: exit $?"
+[ "$(identify -format '%m %wx%h' small.png)" = "PNG 320x180" ] || fail "small.png is $(identify small.png)"
+
+# Frames at 0, 0.1, ..., 0.9: ten of them.
+"$TOOL" frames --from 0 --to 1 --fps 10 --size 64x36 --out dir || fail "frames --out dir: exit $?"
+[ "$(ls dir | wc -l)" = 10 ] || fail "frames wrote $(ls dir | wc -l) files, expected 10"
+[ "$(identify -format '%wx%h' dir/frame_00009.png)" = 64x36 ] || fail "dir/frame_00009.png has the wrong size"
+
+BYTES=$("$TOOL" frames --from 2 --to 2.5 --fps 4 --size 16x8 --out - | wc -c)
+[ "$BYTES" = $((2 * 16 * 8 * 3)) ] || fail "raw frames: $BYTES bytes, expected two RGB24 frames of 16x8"
+
+# Bad arguments: a usage message and exit code 2.
+for args in "frame f.png" "frame --time x f.png" "frame --time 0 --size 0x10 f.png" "frame --time 0" \
+            "frame --time 0 --bogus 1 f.png" "frames --from 1 --to 0 --fps 10 --out -" \
+            "frames --from 0 --to 1 --fps 0 --out -" "frames --from 0 --to 1 --fps 10"; do
+  # shellcheck disable=SC2086
+  "$TOOL" $args >/dev/null 2>err.txt
+  CODE=$?
+  [ "$CODE" = 2 ] || fail "'$args': exit $CODE, expected 2"
+  grep -q '^usage: sillow-tool frame' err.txt || fail "'$args': no usage message"
+done
+
+echo "frame_capture: ok"
