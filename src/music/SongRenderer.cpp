@@ -1,10 +1,12 @@
 // renderSong: one Instrument per channel, built from the song's instrument definitions,
 // then the whole soundtrack in blocks of 256 frames.
 
+#include "music/SongRenderer.h"
+
 #include "music/SongSequencer.h"
 #include "synth/Instrument.h"
 
-void renderSong(Song* song) {
+Instrument** buildSongInstruments(Song* song) {
   if (gSongProgress) gSongProgress("init instruments");
   Instrument** instruments = new Instrument*[song->channelCount > 0 ? song->channelCount : 1];
   for (int c = 0; c < song->channelCount; ++c) {
@@ -23,7 +25,11 @@ void renderSong(Song* song) {
     instruments[c]->drainCommands();
     instruments[c]->prepareNodes();
   }
+  return instruments;
+}
 
+void renderSong(Song* song) {
+  Instrument** instruments = buildSongInstruments(song);
   SignalBuffer mix;
   mix.init(2, kSongBlockFrames);
   renderSongBlocks(song, instruments, mix);

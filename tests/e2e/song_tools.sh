@@ -1,0 +1,43 @@
+#!/bin/bash
+# The song tools: dump-song compiles back to the built-in arrays, audio and patch write
+# 16-bit stereo WAV files at 44100 Hz, bad arguments exit with 2.
+set -u
+tool="$2"
+contentc="$(dirname "$tool")/sillow-contentc"
+generated="$(dirname "$tool")/generated/song_data.cpp"
+data="$(cd "$(dirname "$0")/../data/songs" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+"$tool" dump-song > "$work/dump.song" || fail "dump-song exited $?"
+"$contentc" song "$work/dump.song" "$work/dump.cpp" || fail "the dump does not compile"
+if [ -f "$generated" ]; then
+  cmp -s <(tail -n +2 "$work/dump.cpp") <(tail -n +2 "$generated") || fail "the dump compiles to other arrays"
+fi
+
+wav_format() { od -A n -t u2 -j 22 -N 2 "$1" | tr -d ' '; od -A n -t u4 -j 24 -N 4 "$1" | tr -d ' '; od -A n -t u2 -j 34 -N 2 "$1" | tr -d ' '; }
+check_wav() {
+  [ "$(head -c 4 "$1")" = "RIFF" ] || fail "$1 is no RIFF file"
+  [ "$(wav_format "$1" | tr '\n' ' ')" = "2 44100 16 " ] || fail "$1 is not 16-bit stereo at 44100 Hz"
+}
+
+"$tool" audio --channel 0 "$work/solo.wav" 2> "$work/audio.err" || fail "audio --channel 0 exited $?"
+check_wav "$work/solo.wav"
+[ ! -s "$work/audio.err" ] || fail "audio drew progress on a non-terminal: $(cat "$work/audio.err")"
+# 7803782 frames of 4 bytes after the 44-byte header.
+[ "$(stat -c %s "$work/solo.wav")" = "$((44 + 4 * 7803782))" ] || fail "audio length is not the song length"
+
+"$tool" patch "$data/patch-lead.song" --notes "60@0:1.5 64@0.5:1" "$work/patch.wav" || fail "patch exited $?"
+check_wav "$work/patch.wav"
+
+for args in "audio" "audio --channel 99 x.wav" "audio --bogus x.wav" "patch $data/patch-lead.song x.wav" \
+            "patch $data/patch-lead.song --notes 60@0 x.wav" "dump-song extra"; do
+  "$tool" $args > /dev/null 2>&1
+  rc=$?
+  [ $rc -eq 2 ] || fail "'$args' exited $rc, expected 2"
+done
+
+if [ $failures -eq 0 ]; then echo "song tools: all checks passed"; fi
+exit $failures
