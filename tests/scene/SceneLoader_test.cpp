@@ -69,8 +69,9 @@ class SceneLoaderTest : public ::testing::Test {
   }
   void TearDown() override { gSceneMessage = savedMessage_; }
 
-  void load(const std::string& fixture) {
-    compiled_ = compileSceneFixture(fixture);
+  void load(const std::string& fixture) { load(compileSceneFixture(fixture)); }
+  void load(const CompiledScene& scene) {
+    compiled_ = scene;
     gScene = nullptr;
     loadScene(&player, compiled_.packed(), backend);
   }
@@ -210,6 +211,69 @@ TEST_F(SceneLoaderTest, EffectDefinitionsComeFirstAndOperatorsTakeTheirUniforms)
   EXPECT_EQ(player.root, at(8, 1, 40));
   EXPECT_EQ(player.root->typeId, 42);
   EXPECT_EQ(player.root->params[0]->intValue, 136);
+}
+
+// Arrays the compiler never writes: the loader neither writes outside its pages nor reads
+// past an array or a parameter list.
+TEST_F(SceneLoaderTest, RecordOutsideThePageIsSkipped) {
+  CompiledScene scene = compileSceneFixture("effects.scene");
+  scene.sceneNodeRecords[2] = 200;  // the vertex shader's column
+  load(scene);
+  EXPECT_EQ(at(0, 0, 0), nullptr);
+  EXPECT_EQ(at(0, 0, 1)->inputCount, 0);
+  EXPECT_EQ(player.root, at(8, 1, 40));
+}
+
+TEST_F(SceneLoaderTest, EffectReferenceBeyondTheDefinitionsGivesNoProgram) {
+  CompiledScene scene = compileSceneFixture("effects.scene");
+  scene.effectRefs[0] = 9;
+  load(scene);
+  auto* generator = static_cast<ZPPEffect*>(at(8, 1, 38));
+  EXPECT_EQ(generator->record, nullptr);
+  EXPECT_EQ(generator->paramCount, 0);
+}
+
+TEST_F(SceneLoaderTest, OperatorTypeWithoutRebuiltParametersReadsNoUniformValues) {
+  backend.programUniforms[readSceneFixture("shaders/lit.frag")] = {"cColor", "fScale", "iSteps", "vLight"};
+  backend.effectUniforms = {{"iTopLayer"}};
+  load(compileSceneFixture("everything.scene"));
+  ZNode* plain = at(6, 0, 3);
+  ZNode* other = at(6, 1, 3);
+  ASSERT_EQ(plain->paramCount, 1);
+  EXPECT_EQ(plain->params[0]->intValue, 1);
+  EXPECT_EQ(other->typeId, 200);
+  EXPECT_EQ(other->paramCount, 0);
+  EXPECT_TRUE(gMessages.empty());
+}
+
+TEST_F(SceneLoaderTest, ExhaustedArraysReadZeros) {
+  backend.programUniforms["lit\n"] = {"cColor", "fScale"};
+  CompiledScene scene = compileSceneFixture("material.scene");
+  scene.floatValues.clear();
+  scene.colorValues.clear();
+  scene.driverRefs.clear();
+  scene.driverScales.clear();
+  load(scene);
+  ZNode* material = at(0, 0, 2);
+  ASSERT_EQ(material->paramCount, 5);
+  EXPECT_EQ(material->params[2]->intValue, 3);
+  EXPECT_EQ(material->params[3]->vectorValue[0], 0.0f);
+  EXPECT_EQ(material->params[4]->floatValue, 0.0f);
+  EXPECT_EQ(material->params[4]->driver, nullptr);
+}
+
+TEST_F(SceneLoaderTest, MaterialWithoutProgramKeepsItsOwnParameters) {
+  CompiledScene scene;
+  std::string error;
+  ASSERT_TRUE(compileScene("page 0\nnode Constant at 0 0\nnode Material at 0 1\n  blend 2\n  cull 1\n", "m.scene",
+                           ".", scene, error))
+      << error;
+  load(scene);
+  auto* material = static_cast<ZMaterial*>(at(0, 0, 1));
+  ASSERT_EQ(material->paramCount, 3);
+  EXPECT_EQ(material->params[0]->intValue, 2);
+  EXPECT_EQ(material->params[2]->intValue, 1);
+  EXPECT_EQ(material->program, 0u);
 }
 
 }  // namespace

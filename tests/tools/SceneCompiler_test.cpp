@@ -122,7 +122,8 @@ TEST(SceneCompilerTest, ShaderTextsComeFromFilesOrInlineBlocks) {
   CompiledScene s = compileSceneFixture("everything.scene");
   ASSERT_EQ(s.shaderSources.size(), 5u);
   EXPECT_EQ(s.shaderSources[0], readSceneFixture("shaders/lighting.glsl"));
-  EXPECT_EQ(s.shaderSources[2], readSceneFixture("shaders/lit.frag"));
+  EXPECT_EQ(s.shaderSources[1], readSceneFixture("shaders/lit.frag"));
+  EXPECT_EQ(s.shaderSources[2], readSceneFixture("shaders/lighting.glsl"));
   EXPECT_EQ(s.shaderSources[3], "line one\nGLSL\nGLSL1");
   EXPECT_EQ(s.shaderSources[4], "");
   // The fragment shader's second include links the function "light" (function 1).
