@@ -105,6 +105,22 @@ TEST_F(BlockRenderer, DispatchesEachRowInTheBlockThatContainsItsStart) {
   EXPECT_TRUE(players[1].log.empty());  // the one channel's order list, read as channel 0 only
 }
 
+TEST_F(BlockRenderer, DispatchesEventsOfPassedRowsAtTheNextBlock) {
+  // Stored rows 2 and then 1 (the difference 255 wraps): at row 2 both are due, in stored order.
+  CompiledSong arrays;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(compileSong(twoPositionSong("pattern 1\n0 C-4:1 D-4:2\nend\n"), "t", arrays, errors));
+  arrays.eventRows = {2, 255};
+  Song* song = createSong(arrays.packed());
+  unpackSong(song);
+  RecordingPlayer player;
+  RecordingPlayer* players[] = {&player};
+  SignalBuffer mix;
+  mix.init(2, 256);
+  renderSongBlocks(song, players, mix);
+  EXPECT_EQ(player.log, (std::vector<std::string>{"37 on 60 1", "37 on 62 2"}));
+}
+
 TEST_F(BlockRenderer, ClipsTheScaledMix) {
   struct Case {
     float mix;
