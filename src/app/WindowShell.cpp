@@ -58,11 +58,13 @@ bool createShowWindow() {
 
 void shutdownShowWindow() {
   if (gShell.fullscreen) platform::restoreDisplayMode();
+  // SDL reports no failure for deleting the context, destroying the window or stopping
+  // video, so only the first release can show its message.
   if (platform::hasGlContext()) {
     if (!platform::releaseGlContext()) shutdownError("Release Of DC And RC Failed.");
-    if (!platform::deleteGlContext()) shutdownError("Release Rendering Context Failed.");
+    platform::deleteGlContext();
   }
-  if (platform::hasWindow() && !platform::destroyWindow()) shutdownError("Could Not Release hWnd.");
+  if (platform::hasWindow()) platform::destroyWindow();
   platform::stopVideo();
 }
 

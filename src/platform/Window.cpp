@@ -73,16 +73,14 @@ void windowClientSize(int* width, int* height) { SDL_GL_GetDrawableSize(window, 
 
 bool releaseGlContext() { return SDL_GL_MakeCurrent(window, nullptr) == 0; }
 
-bool deleteGlContext() {
+void deleteGlContext() {
   SDL_GL_DeleteContext(context);
   context = nullptr;
-  return true;
 }
 
-bool destroyWindow() {
+void destroyWindow() {
   SDL_DestroyWindow(window);
   window = nullptr;
-  return true;
 }
 
 bool hasGlContext() { return context != nullptr; }

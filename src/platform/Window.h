@@ -27,10 +27,10 @@ void showWindow();
 // Client size in pixels as the window system reports it.
 void windowClientSize(int* width, int* height);
 
-// Release steps of the shutdown; each returns false when it fails.
-bool releaseGlContext();  // makes no context current
-bool deleteGlContext();
-bool destroyWindow();
+// Release steps of the shutdown. Making no context current is the one that can fail.
+bool releaseGlContext();
+void deleteGlContext();
+void destroyWindow();
 
 bool hasGlContext();
 bool hasWindow();

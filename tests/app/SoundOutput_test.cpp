@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -67,6 +69,35 @@ TEST_F(SoundOutputTest, StopHaltsThePlayback) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(sound.playedFrames(), stoppedAt);
   EXPECT_LT(stoppedAt, 44100u * 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SoundOutputWithoutDevice, WarnsOnceAndPlaysSilently) {
+  const char* previous = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = previous ? previous : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  testing::internal::CaptureStderr();
+  {
+    SoundOutput sound;
+    EXPECT_FALSE(sound.hasDevice());
+    const std::vector<int16_t> samples = ramp(100);
+    sound.fill(100, samples.data());
+    EXPECT_TRUE(sound.hasBuffer());
+    sound.play();
+    sound.stop();
+    EXPECT_EQ(sound.playedFrames(), 0u);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  if (previous)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(err.rfind("sillow: no audio device (", 0), 0u) << err;
+  EXPECT_NE(err.find("); playing silently\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("sillow:", 1), std::string::npos) << "more than one warning: " << err;
 }
 
 }  // namespace
