@@ -63,25 +63,27 @@ TEST(SceneCompilerTest, RejectsBadInputWithFileAndLine) {
   for (const auto& c : cases) EXPECT_EQ(compileError(c.text), c.message) << c.text;
 }
 
-// Every fixture: text -> arrays -> text -> arrays gives the same arrays byte for byte.
+// Every fixture and the show's own scene: text -> arrays -> text -> arrays gives the same
+// arrays byte for byte (compared through the generated C++, which spells out every bit).
 TEST(SceneCompilerTest, DumpRoundTripsEveryFixture) {
-  int fixtures = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(sceneFixtureDir())) {
-    if (entry.path().extension() != ".scene") continue;
-    ++fixtures;
-    std::string name = entry.path().filename().string();
-    CompiledScene first = compileSceneFixture(name);
-    std::string dumped = dumpScene(first.packed());
-    CompiledScene second;
+  std::vector<std::filesystem::path> scenes = {std::filesystem::path(SILLOW_SOURCE_DIR) / "content/show.scene"};
+  for (const auto& entry : std::filesystem::directory_iterator(sceneFixtureDir()))
+    if (entry.path().extension() == ".scene") scenes.push_back(entry.path());
+  ASSERT_GT(scenes.size(), 1u);
+  for (const std::filesystem::path& path : scenes) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    CompiledScene first, second;
     std::string error;
-    ASSERT_TRUE(compileScene(dumped, "dump.scene", "/nonexistent", second, error)) << name << ": " << error << "\n" << dumped;
-    PackedScene a = first.packed();
-    PackedScene b = second.packed();
-    EXPECT_EQ(sceneCppSource(first), sceneCppSource(second)) << name;
-    EXPECT_EQ(std::memcmp(a.floatValues, b.floatValues, sizeof(float) * first.floatValues.size()), 0) << name;
-    EXPECT_EQ(dumpScene(b), dumped) << name;
+    ASSERT_TRUE(compileScene(text.str(), path.string(), path.parent_path().string() + "/shaders", first, error))
+        << error;
+    std::string dumped = dumpScene(first.packed());
+    ASSERT_TRUE(compileScene(dumped, "dump.scene", "/nonexistent", second, error)) << path << ": " << error << "\n"
+                                                                                  << dumped;
+    EXPECT_EQ(sceneCppSource(second), sceneCppSource(first)) << path;
+    EXPECT_EQ(dumpScene(second.packed()), dumped) << path;
   }
-  EXPECT_GT(fixtures, 0);
 }
 
 TEST(SceneCompilerTest, ArraysFollowTheLoadersConsumptionOrder) {
