@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -36,6 +37,20 @@ TEST(SongRender, SoundtrackIsAPureFunctionOfTheSong) {
   EXPECT_EQ(frames, static_cast<int>(32 * 4793.47802734375 + 441000));
   EXPECT_EQ(framesAgain, frames);
   EXPECT_EQ(first, second);
+}
+
+// The held hash changes whenever the synthesizer's output changes; a deliberate change
+// writes the new value into tests/data/songs/two-channels.hash.
+TEST(SongRender, FixtureRenderMatchesTheHeldHash) {
+  std::ifstream in(SILLOW_TEST_DATA_DIR "/songs/two-channels.hash");
+  std::string held;
+  in >> held;
+  int frames = 0;
+  char actual[24];
+  std::snprintf(actual, sizeof actual, "%016llx", static_cast<unsigned long long>(renderFixture(&frames)));
+  EXPECT_EQ(held, actual) << "the two-channel fixture renders differently; if the synthesizer changed on purpose, "
+                             "write "
+                          << actual << " into tests/data/songs/two-channels.hash";
 }
 
 TEST(SongRender, ReportsProgressThroughTheHook) {
