@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "contentc/SongNames.h"
@@ -106,6 +107,7 @@ class SongParser {
   long patternCount_ = -1;
   std::vector<Channel> channels_;
   std::map<int, std::vector<Event>> patterns_;
+  std::set<std::string> constantsSeen_;
 
   enum Block { kTop, kChannel, kPattern } block_ = kTop;
   int blockLine_ = 0;
@@ -152,6 +154,8 @@ bool SongParser::parse(const std::string& text, CompiledSong& song) {
 void SongParser::topLevel(const std::vector<std::string>& tokens) {
   const std::string& key = tokens[0];
   long value = 0;
+  bool constant = key == "tempo" || key == "master-gain" || key == "positions" || key == "patterns";
+  if (constant && !constantsSeen_.insert(key).second) return error(line_, "'" + key + "' given twice");
   if (key == "tempo") {
     if (tokens.size() != 2 || !parseInt(tokens[1], value) || value < 1 || value > 1000)
       return error(line_, "'tempo' needs beats per minute (1-1000)");
