@@ -36,15 +36,19 @@ void FrameCapture::renderFrame(float t, std::vector<uint8_t>* rgb) {
   gPlayer->captureTime = t;
   gPlayer->draw();
 
+  readBackFrame(width_, height_, rgb);
+}
+
+void readBackFrame(int width, int height, std::vector<uint8_t>* rgb) {
   // Read what a buffer swap would show: the window's own back buffer.
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  const size_t row = static_cast<size_t>(width_) * 3;
-  std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height_));
-  glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+  const size_t row = static_cast<size_t>(width) * 3;
+  std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height));
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
   rgb->resize(bottomUp.size());
-  for (int y = 0; y < height_; ++y)
-    std::memcpy(rgb->data() + static_cast<size_t>(y) * row, bottomUp.data() + static_cast<size_t>(height_ - 1 - y) * row,
+  for (int y = 0; y < height; ++y)
+    std::memcpy(rgb->data() + static_cast<size_t>(y) * row, bottomUp.data() + static_cast<size_t>(height - 1 - y) * row,
                 row);
 }

@@ -26,3 +26,6 @@ class FrameCapture {
   int width_ = 0;
   int height_ = 0;
 };
+
+// Reads width × height pixels of the window's back buffer as RGB rows, top row first.
+void readBackFrame(int width, int height, std::vector<uint8_t>* rgb);

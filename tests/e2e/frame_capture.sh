@@ -27,6 +27,11 @@ fail() {
 BYTES=$("$TOOL" frames --from 2 --to 2.5 --fps 4 --size 16x8 --out - | wc -c)
 [ "$BYTES" = $((2 * 16 * 8 * 3)) ] || fail "raw frames: $BYTES bytes, expected two RGB24 frames of 16x8"
 
+# Show time comes from the frame index, so a capture repeats byte for byte.
+FIRST=$("$TOOL" frames --from 0 --to 3 --fps 2 --size 48x27 --out - | md5sum)
+SECOND=$("$TOOL" frames --from 0 --to 3 --fps 2 --size 48x27 --out - | md5sum)
+[ "$FIRST" = "$SECOND" ] || fail "two captures of the same frames differ"
+
 # Bad arguments: a usage message and exit code 2.
 for args in "frame f.png" "frame --time x f.png" "frame --time 0 --size 0x10 f.png" "frame --time 0" \
             "frame --time 0 --bogus 1 f.png" "frames --from 1 --to 0 --fps 10 --out -" \
