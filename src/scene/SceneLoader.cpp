@@ -83,6 +83,7 @@ class Loader {
   const PackedScene& packed;
   ShaderBackend& backend;
   ZScene* scene = nullptr;
+  std::vector<int> recordPages;
   std::vector<ZNode*> functions;
   std::vector<ZCreatePPEffect*> effectDefinitions;
 
@@ -121,16 +122,21 @@ void Loader::run(ZPlayer* player) {
 void Loader::createPages() {
   for (int i = 0; i < PackedScene::kPageCount; ++i) scene->pages[i] = new ZPage(scene);
   scene->pageCount = PackedScene::kPageCount;
+  // Pages take their records one after another; records past the counts go to the last page.
+  int page = 0;
+  int pageEnd = packed.pageNodeCounts ? packed.pageNodeCounts[0] : 0;
+  for (int i = 0; i < packed.nodeCount; ++i) {
+    while (packed.pageNodeCounts && i >= pageEnd && page < PackedScene::kPageCount - 1)
+      pageEnd += packed.pageNodeCounts[++page];
+    recordPages.push_back(page);
+  }
 }
 
 // The record's node, created and placed in its cell; null for types without a class and
 // for records outside the page.
 ZNode* Loader::createAt(int record) {
   const uint8_t* r = packed.sceneNodeRecords + 4 * record;
-  int page = 0;
-  for (int seen = packed.pageNodeCounts[0]; record >= seen && page < PackedScene::kPageCount - 1;)
-    seen += packed.pageNodeCounts[++page];
-  ZPage* pg = scene->pages[page];
+  ZPage* pg = scene->pages[recordPages[record]];
   if (r[2] >= pg->width || r[3] >= pg->height) return nullptr;
   ZNode* node = createNode(r[0], pg);
   if (!node) return nullptr;

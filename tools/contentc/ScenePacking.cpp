@@ -128,7 +128,8 @@ SceneModel unpackScene(const PackedScene& packed) {
   int page = 0;
   int pageEnd = packed.pageNodeCounts ? packed.pageNodeCounts[0] : 0;
   for (int i = 0; i < packed.nodeCount; ++i) {
-    while (i >= pageEnd && page < SceneModel::kPageCount - 1) pageEnd += packed.pageNodeCounts[++page];
+    while (packed.pageNodeCounts && i >= pageEnd && page < SceneModel::kPageCount - 1)
+      pageEnd += packed.pageNodeCounts[++page];
     const uint8_t* r = packed.sceneNodeRecords + 4 * i;
     const SceneNodeType* type = nodeTypeById(r[0]);
     if (!type) continue;  // the loader builds nothing for it
