@@ -103,7 +103,7 @@ TEST(SongCompiler, EncodesEventsWithRowDifferences) {
 TEST(SongCompiler, SortsEventsOfAPatternByRow) {
   std::string text =
       "tempo 120\nmaster-gain 1\npositions 16\npatterns 2\nchannel 0\norder 1\nend\n"
-      "pattern 1\n8 C-4:1\n2 D-4:2\n8 E-4:3\n2 F-4:4\nend\n";
+      "pattern 1\n08 C-4:1\n02 D-4:2\n8 E-4:3\n2 F-4:4\nend\n";  // rows may be zero-padded
   CompiledSong song = compileOrFail(text);
   std::vector<uint32_t> notes;
   for (uint32_t w : song.eventWords) notes.push_back(w >> 8 & 0xFF);

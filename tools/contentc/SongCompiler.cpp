@@ -44,11 +44,11 @@ struct Event {
   std::vector<uint32_t> words;
 };
 
-bool parseInt(const std::string& text, long& value) {
+bool parseInt(const std::string& text, long& value, int base = 10) {
   if (text.empty()) return false;
   errno = 0;
   char* end = nullptr;
-  value = std::strtol(text.c_str(), &end, 0);
+  value = std::strtol(text.c_str(), &end, base);
   return *end == '\0' && errno == 0;
 }
 
@@ -390,7 +390,7 @@ bool SongParser::event(const std::string& token, Event& e) {
   }
   if (token.rfind("word:", 0) == 0) {
     long word = 0;
-    if (!parseInt(token.substr(5), word) || word < 0 || word > 0x7FFFFFFF) {
+    if (!parseInt(token.substr(5), word, 16) || word < 0 || word > 0x7FFFFFFF) {
       error(line_, "a raw event word is word:0x0-0x7FFFFFFF, not '" + token + "'");
       return false;
     }
