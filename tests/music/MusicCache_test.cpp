@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,18 +51,28 @@ TEST(MusicCache, WritesTheRenderedSoundtrackAndReadsItBack) {
 }
 
 TEST(MusicCache, UnwritableCacheWarnsOnceAndKeepsTheSoundtrack) {
+  std::vector<std::string> paths;
   // A path below a regular file cannot be created, whoever runs the test.
   std::string blocker = scratchDir("unwritable") + "/not-a-directory";
   std::ofstream(blocker) << "x";
-  std::string path = blocker + "/music.dat";
-  auto fixture = unpackedSong(kShortSong);
-  testing::internal::CaptureStderr();
-  renderSongCached(fixture->song, path.c_str());
-  std::string warnings = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(fixture->song->frameCount, static_cast<int>(4 * 4793.47802734375 + 441000));
-  EXPECT_NE(fixture->song->samples, nullptr);
-  EXPECT_NE(warnings.find("cannot write the music cache"), std::string::npos) << warnings;
-  EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+  paths.push_back(blocker + "/music.dat");
+  // A read-only directory stops everyone but the superuser.
+  if (geteuid() != 0) {
+    std::string readOnly = scratchDir("read-only");
+    chmod(readOnly.c_str(), 0555);
+    paths.push_back(readOnly + "/music.dat");
+  }
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    auto fixture = unpackedSong(kShortSong);
+    testing::internal::CaptureStderr();
+    renderSongCached(fixture->song, path.c_str());
+    std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fixture->song->frameCount, static_cast<int>(4 * 4793.47802734375 + 441000));
+    EXPECT_NE(fixture->song->samples, nullptr);
+    EXPECT_NE(warnings.find("cannot write the music cache"), std::string::npos) << warnings;
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+  }
 }
 
 }  // namespace
