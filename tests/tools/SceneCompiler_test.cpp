@@ -150,4 +150,26 @@ TEST(SceneCompilerTest, NodeTableMatchesTheNodeFactory) {
   }
 }
 
+TEST(SceneCompilerTest, SceneFileCompilesToGeneratedSourceOrWritesNothing) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "sillow-scene-compiler-test";
+  std::filesystem::create_directories(dir);
+  std::filesystem::path bad = dir / "bad.scene";
+  std::filesystem::path out = dir / "out.cpp";
+  std::filesystem::remove(out);
+  std::ofstream(bad) << "page 0\nnode Pass at 0 0\nnode Nothing at 1 0\n";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(compileSceneFile(bad.string(), out.string()), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), bad.string() + ":3: unknown node type 'Nothing'\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  std::filesystem::path good = std::filesystem::path(sceneFixtureDir()) / "everything.scene";
+  ASSERT_EQ(compileSceneFile(good.string(), out.string()), 0);
+  std::ifstream in(out);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), sceneCppSource(compileSceneFixture("everything.scene")));
+  EXPECT_NE(text.str().find("const PackedScene kBuiltinScene = {"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
