@@ -171,6 +171,8 @@ TEST(SongCompiler, ReportsErrorsWithFileAndLine) {
       {"order of the wrong length", kHeader + "channel 0\norder 1\nend\n",
        "test.song:6: the order list has 1 entries for 2 positions"},
       {"constant given twice", kHeader + "positions 4\n", "test.song:5: 'positions' given twice"},
+      {"block left open", kHeader + "pattern 1\n0 C-4:1\npattern 2\nend\n",
+       "test.song:7: 'pattern' inside a pattern: missing 'end' on an earlier line"},
       {"channel without end", kHeader + "channel 0\norder 1 1\n", "test.song:5: channel without 'end'"},
       {"missing constants", "# nothing\n", "test.song:1: missing 'tempo'"},
       {"channel without order", kHeader + "channel 0\nend\n", "test.song:5: channel 0 has no order list"},

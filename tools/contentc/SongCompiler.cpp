@@ -130,6 +130,9 @@ bool SongParser::parse(const std::string& text, CompiledSong& song) {
     if (tokens.empty()) continue;
     if (block_ == kTop) {
       topLevel(tokens);
+    } else if (tokens[0] == "channel" || tokens[0] == "pattern") {
+      error(line_, "'" + tokens[0] + "' inside a " + (block_ == kChannel ? "channel" : "pattern") +
+                       ": missing 'end' on an earlier line");
     } else if (tokens[0] == "end" && tokens.size() == 1) {
       if (block_ == kChannel) checkChannel(channels_.back());
       block_ = kTop;
