@@ -41,6 +41,7 @@ TEST(SceneCompilerTest, RejectsBadInputWithFileAndLine) {
       {head + "node Scale at 0 0\n  s 1 driver nowhere 2\n", "bad.scene:3: no function named 'nowhere'"},
       {head + "node FragmentShader at 0 0\n  source file \"absent.glsl\"\n",
        "bad.scene:3: shader file 'absent.glsl' not found"},
+      {head + "node FragmentShader at 0 0\n  source file \"\"\n", "bad.scene:3: shader file '' not found"},
       {head + "node Text at 0 0\n  text \"" + std::string(256, 'a') + "\"\n",
        "bad.scene:3: string is 256 bytes or longer"},
       {head + "node Program at 0 0\n  uniforms fScale Color\n",

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -144,6 +145,9 @@ void checkString(const std::string& s, int line) {
 }
 
 std::string readFile(const std::string& path, bool& found) {
+  std::error_code ignored;
+  found = std::filesystem::is_regular_file(path, ignored);
+  if (!found) return "";
   std::ifstream in(path, std::ios::binary);
   found = static_cast<bool>(in);
   std::ostringstream text;
@@ -247,7 +251,7 @@ void Reader::readSource(RawNode& raw, const std::vector<Token>& t, int line, siz
   std::vector<std::string> body;
   for (;; ++next) {
     if (next >= lines_.size()) throw SceneError(line, "shader text not closed by " + quote(end));
-    if (lines_[next] == end) break;
+    if (lines_[next] == end || lines_[next] == end + "\r") break;
     body.push_back(lines_[next]);
   }
   ++next;
