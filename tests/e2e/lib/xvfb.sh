@@ -7,7 +7,7 @@ SHOW_PID=""
 
 cleanup() {
   [ -n "$SHOW_PID" ] && kill "$SHOW_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
