@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libgl1-mesa-dri libglu1-mesa-dev libegl-mesa0
   libfreetype-dev libfontconfig-dev fonts-urw-base35 fonts-dejavu-core libpng-dev
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick python3
   libgtest-dev libgmock-dev libbenchmark-dev sox
 )
 
