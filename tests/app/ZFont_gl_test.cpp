@@ -8,29 +8,11 @@
 
 #include "render/GlEntryPoints.h"
 #include "support/GlTestContext.h"
+#include "support/PlainDrawing.h"
 
 namespace {
 
 constexpr int kSize = 256;
-
-void beginPlainDrawing(float left, float right, float bottom, float top) {
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-  glUseProgram(0);
-  glViewport(0, 0, kSize, kSize);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_LIGHTING);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(left, right, bottom, top, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glColor4f(1, 1, 1, 1);
-}
 
 // Each list ends by moving to the next character origin, so every compiled list moves the
 // model-view matrix by its glyph's cell increment.
@@ -67,7 +49,7 @@ TEST(ZFontGl, GlyphListDrawsFrontFacingPixelsInsideItsBlackBox) {
   font.face = 8;
   font.create();
   const float left = -0.2f, bottom = -0.3f, span = 1.2f;
-  beginPlainDrawing(left, left + span, bottom, bottom + span);
+  beginPlainDrawing(kSize, left, left + span, bottom, bottom + span);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glCallList(font.listBase + 'A');

@@ -8,33 +8,13 @@
 
 #include "render/GlEntryPoints.h"
 #include "support/GlTestContext.h"
+#include "support/PlainDrawing.h"
 
 namespace {
 
 using platform::GlyphMetrics;
 
 constexpr int kSize = 256;
-
-// Plain fixed-function state over the default framebuffer with an orthographic view.
-void beginPlainDrawing(float left, float right, float bottom, float top) {
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-  glUseProgram(0);
-  glViewport(0, 0, kSize, kSize);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_CULL_FACE);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(left, right, bottom, top, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glColor4f(1, 1, 1, 1);
-}
 
 std::vector<unsigned char> readRed() {
   std::vector<unsigned char> rgba(kSize * kSize * 4);
@@ -78,7 +58,7 @@ TEST(FontOutlinesGl, ExtrudedGlyphsReachBackToMinusTheExtrusion) {
   requireGl();
   CompiledFont flat("Palatino Linotype", 0.0f);
   CompiledFont deep("Palatino Linotype", 0.5f);
-  beginPlainDrawing(-0.2f, 1.0f, -0.3f, 0.9f);
+  beginPlainDrawing(kSize, -0.2f, 1.0f, -0.3f, 0.9f);
 
   // The view maps eye z 0 to window depth 0.5 and eye z -0.5 to 0.75.
   std::vector<float> flatDepths = feedbackDepths(flat.base + 'A');
@@ -102,7 +82,7 @@ TEST(FontOutlinesGl, SideWallsFaceOutwardAndAreLitFromOutside) {
     CompiledFont font(face, 0.5f);
     // Look at the glyph from its right: the walls facing +x turn towards the viewer; with
     // back faces culled only correctly wound walls remain, and only outward normals are lit.
-    beginPlainDrawing(-0.1f, 0.6f, -0.1f, 0.8f);
+    beginPlainDrawing(kSize, -0.1f, 0.6f, -0.1f, 0.8f);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glEnable(GL_LIGHTING);
