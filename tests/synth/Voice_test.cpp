@@ -215,6 +215,35 @@ TEST_F(NoteTest, VelocityModeScalesEachVoiceOverFortyDecibels) {
   EXPECT_NEAR(firstSample(1, 0), 0.01f * plain, 1e-6f);
 }
 
+TEST_F(NoteTest, VoiceOutputIsScaledByVelocityThenDcBlockedAcrossBlocks) {
+  const float level = 0.8f;
+  buildVoices(false, level);
+  buildInstrumentOutput();
+  // One-pole high-pass at 5 Hz: y = x - s; s += c * y, with its state kept between blocks.
+  const double c = 5.0 / 44100.0 * 2.0 * 3.14159265358979323846;
+  const struct {
+    int mode;
+    int velocity;
+  } cases[] = {{1, 127}, {1, 100}, {1, 64}, {1, 1}, {1, 0}, {0, 10}, {2, 10}};
+  for (const auto& c0 : cases) {
+    setting(5, static_cast<float>(c0.mode));
+    instrument.queueAllNotesOff();
+    instrument.queueNoteOn(60, c0.velocity);
+    const double gain = c0.mode == 1 ? std::pow(10.0, (c0.velocity * 40.0 / 127.0 - 40.0) / 20.0) : 1.0;
+    const double x = level * gain;
+    double state = 0.0;
+    for (int b = 0; b < 2; ++b) {
+      render();
+      for (int j = 0; j < 256; ++j) {
+        const double y = x - state;
+        state += c * y;
+        ASSERT_NEAR(block.channel[0][j], y, 2e-6 * level) << "velocity " << c0.velocity << " block " << b << " j " << j;
+        ASSERT_NEAR(block.channel[1][j], y, 2e-6 * level) << "velocity " << c0.velocity << " block " << b << " j " << j;
+      }
+    }
+  }
+}
+
 TEST_F(NoteTest, VelocityAndKeyFollowPublishOnePointPerBlock) {
   instrument.queueNodeCommand(createCommand(2, 6, 16));
   instrument.queueNodeCommand(createCommand(2, 5, 17));
