@@ -109,4 +109,40 @@ TEST_F(NoiseTest, FractalOctavesScaleFrequencyAndAmplitudeAfterEachOctave) {
   EXPECT_EQ(state, ref);
 }
 
+TEST_F(NoiseTest, SimplexMatchesHeldValuesBitForBit) {
+  // Reference values computed independently with every intermediate rounded to float as the
+  // noise defines it; computing a corner in double, or t0 unrounded, changes most of them.
+  struct Case {
+    double x;
+    float expected;
+  };
+  const Case cases[] = {
+      {0.1, -0x1.8aa946p-3f},  {0.3, -0x1.bd922cp-2f},    {1.3, 0x1.c6b498p-5f},
+      {7.77, 0x1.3cbc8ep-3f},  {12.34, -0x1.a2bc12p-3f},  {-100.9, -0x1.ab16dcp-6f},
+      {40000.123, -0x1.df1b74p-5f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(simplexNoise1(c.x), c.expected) << c.x;
+}
+
+TEST_F(NoiseTest, FractalMatchesHeldValuesBitForBit) {
+  // Four octaves, frequency 1.7, lacunarity 2.1, gain 0.6: the offsets, the float sum and the
+  // float amplitude and frequency updates all show in the last bits.
+  struct Case {
+    int seed;
+    float x;
+    float expected;
+  };
+  const Case cases[] = {
+      {0, -2.7f, -0x1.5e86b8p-7f}, {0, 11.1f, -0x1.ab148cp-3f}, {17, 0.3f, -0x1.0a6efcp-2f},
+      {17, -2.7f, 0x1.e3137cp-2f}, {-5, 0.3f, -0x1.8b6fecp-2f}, {-5, 11.1f, 0x1.25d6c4p-6f},
+  };
+  for (const Case& c : cases) {
+    uint32_t state = noiseSeed(c.seed);
+    EXPECT_EQ(fractalNoise1(4, state, 1.7f, 2.1f, 0.6f, c.x), c.expected) << c.seed << " at " << c.x;
+    uint32_t advanced = noiseSeed(c.seed);
+    for (int i = 0; i < 4; ++i) noiseRandom(advanced);
+    EXPECT_EQ(state, advanced);
+  }
+}
+
 }  // namespace

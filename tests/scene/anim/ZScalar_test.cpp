@@ -55,6 +55,13 @@ TEST(ZScalar, KindsComputeTheirFunctionWithOrderedComparisons) {
   const std::vector<Case> cases = {
       {"constant", 0, {}, {2.5f}, 2.5f},
       {"sin in double", 2, {1.0f}, {}, static_cast<float>(std::sin(1.0))},
+      // Inputs where the single-precision library functions land one unit off.
+      {"sin rounded once from double", 2, {0x1.00015p-1f}, {}, 0x1.eaf0d6p-2f},
+      {"cos rounded once from double", 3, {0x1.000feap-1f}, {}, 0x1.c14aep-1f},
+      {"exp rounded once from double", 4, {0x1.002ad2p-1f}, {}, 0x1.a635e6p+0f},
+      {"log rounded once from double", 5, {0x1.01428cp-1f}, {}, -0x1.6060aep-1f},
+      {"power rounded once from double", 6, {0x1.006342p-1f, 1.7f}, {}, 0x1.3bfc2p-2f},
+      {"power by constant rounded once", 7, {0x1.006342p-1f}, {1.7f}, 0x1.3bfc2p-2f},
       {"cos", 3, {2.0f}, {}, static_cast<float>(std::cos(2.0))},
       {"exp", 4, {1.0f}, {}, static_cast<float>(std::exp(1.0))},
       {"log of a negative", 5, {-1.0f}, {}, kNaN},
@@ -95,6 +102,10 @@ TEST(ZScalar, KindsComputeTheirFunctionWithOrderedComparisons) {
       {"smoothstep middle", 30, {0.5f}, {}, 0.5f},
       {"smoothstep quarter", 30, {0.25f}, {}, 0.103515625f},
       {"smoothstep NaN", 30, {kNaN}, {}, kNaN},
+      // Inexact cases: Horner's form or a double evaluation round differently.
+      {"smoothstep 0.3", 30, {0.3f}, {}, 0x1.4dfce4p-3f},
+      {"smoothstep 0.7", 30, {0.7f}, {}, 0x1.ac80b8p-1f},
+      {"smoothstep 0.123", 30, {0.123f}, {}, 0x1.f6cd3ep-7f},
       {"range, lower edge", 31, {0.0f}, {0.0f, 1.0f}, 1.0f},
       {"range, upper edge", 31, {1.0f}, {0.0f, 1.0f}, 1.0f},
       {"range, outside", 31, {1.5f}, {0.0f, 1.0f}, 0.0f},
@@ -156,6 +167,23 @@ TEST(ZScalar, FractalNoiseWithOneOctaveEqualsPlainNoiseAndWithNoneIsZero) {
   uint32_t state = noiseSeed(4);
   EXPECT_EQ(evaluated(scalar(26, {0.3f}, {4.0f, 1.5f, 3.0f, 2.0f, 0.5f})),
             fractalNoise1(3, state, 1.5f, 2.0f, 0.5f, 0.3f));
+}
+
+TEST(ZScalar, NoiseMatchesHeldValuesBitForBit) {
+  // The offset r * 65536 plus frequency * a0 is formed in double: in float it rounds away.
+  buildNoiseTables();
+  struct Case {
+    int seed;
+    float x;
+    float expected;
+  };
+  const Case cases[] = {
+      {0, 0.3f, -0x1.0c1fa2p-2f},   {0, -2.7f, -0x1.f448p-13f},   {17, 0.3f, -0x1.417a1ep-2f},
+      {17, 11.1f, -0x1.6e4234p-3f}, {-5, -2.7f, -0x1.41c5ecp-4f}, {-5, 11.1f, -0x1.b385acp-4f},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(evaluated(scalar(25, {c.x}, {static_cast<float>(c.seed), 1.5f})), c.expected)
+        << c.seed << " at " << c.x;
 }
 
 }  // namespace
