@@ -108,6 +108,21 @@ TEST(MatrixHelpers, AffineInverseUndoesRotationUniformScaleAndTranslation) {
                  matProduct(matScale(0.5f, 0.5f, 0.5f), matTranslation(-4, 0, 0)));
 }
 
+TEST(MatrixHelpers, AffineInverseDividesByTheLengthsOfTheRows) {
+  // A non-uniform scale applied after a rotation keeps the rows orthogonal but gives rows and
+  // columns different lengths: dividing by the column lengths would not undo it.
+  const Matrix4 linear[] = {
+      matProduct(matScale(2.0f, 0.5f, 4.0f), matRotationY(0.6f)),
+      matProduct(matScale(0.25f, 3.0f, 1.5f), matProduct(matRotationX(-1.1f), matRotationZ(0.4f))),
+  };
+  for (const Matrix4& l : linear) {
+    Matrix4 m = matProduct(matTranslation(3.0f, -4.0f, 1.5f), l);
+    Matrix4 inverse = matAffineInverse(m);
+    expectMatrixNear(matProduct(inverse, m), matIdentity(), 4e-6f);
+    expectMatrixNear(matProduct(m, inverse), matIdentity(), 4e-6f);
+  }
+}
+
 TEST(MatrixHelpers, TransformMultipliesTheVectorFromTheLeft) {
   Vec4 r = matTransform(matTranslation(5, 6, 7), {1, 2, 3, 1});
   EXPECT_EQ(r.x, 1.0f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "render/MatrixProbe.h"
@@ -64,6 +65,59 @@ TEST_F(TransformTest, RotateXYZTurnsAboutZFirst) {
   EXPECT_NEAR(r.x, 0.0f, 1e-6f);
   EXPECT_NEAR(r.y, 0.0f, 1e-6f);
   EXPECT_NEAR(r.z, 1.0f, 1e-6f);
+}
+
+TEST_F(TransformTest, RotateXYZAppliesZThenYThenX) {
+  struct Case {
+    float x, y, z;
+    Vec4 point, expected;
+  };
+  const Case cases[] = {
+      {90, 90, 90, {1, 0, 0, 1}, {0, 0, 1, 1}},   // Z: (0, 1, 0); Y keeps it; X: (0, 0, 1)
+      {90, 90, 90, {0, 0, 1, 1}, {1, 0, 0, 1}},   // Z keeps it; Y: (1, 0, 0); X keeps it
+      {90, 90, 0, {0, 1, 0, 1}, {0, 0, 1, 1}},    // Y keeps it; X: (0, 0, 1)
+      {0, 90, 90, {1, 0, 0, 1}, {0, 1, 0, 1}},    // Z: (0, 1, 0); Y keeps it
+      {90, 0, 90, {0, 1, 0, 1}, {-1, 0, 0, 1}},   // Z: (-1, 0, 0); X keeps it
+  };
+  for (const Case& c : cases) {
+    ZNode* rotate = createNode(14, nullptr);
+    rotate->params[0]->floatValue = c.x;
+    rotate->params[1]->floatValue = c.y;
+    rotate->params[2]->floatValue = c.z;
+    Vec4 r = transformed(rotate, c.point);
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.z);
+    EXPECT_NEAR(r.x, c.expected.x, 1e-6f);
+    EXPECT_NEAR(r.y, c.expected.y, 1e-6f);
+    EXPECT_NEAR(r.z, c.expected.z, 1e-6f);
+  }
+}
+
+TEST_F(TransformTest, AnglesConvertWithSinglePrecisionPi) {
+  // 75 * 3.1415927f / 180 in float is 0x1.4f1a6ep+0; in double, or as 75 * (pi / 180), it
+  // rounds to 0x1.4f1a6cp+0, whose cosine differs in the fourth hex digit.
+  const float a = 0x1.4f1a6ep+0f;
+  const float c = std::cos(a), s = std::sin(a);
+  struct Case {
+    int type;
+    int cosines[2], sine, minusSine;
+  };
+  const Case cases[] = {{15, {5, 10}, 6, 9}, {16, {0, 10}, 8, 2}, {17, {0, 5}, 1, 4}};
+  for (const Case& k : cases) {
+    ZNode* rotate = createNode(k.type, nullptr);
+    rotate->params[0]->floatValue = 75;
+    MatrixProbe probe;
+    attach(rotate, &probe);
+    rotate->evaluate();
+    const Matrix4& m = probe.seen.at(0).model;
+    Matrix4 expected = matIdentity();
+    expected.m[k.cosines[0]] = c;
+    expected.m[k.cosines[1]] = c;
+    expected.m[k.sine] = s;
+    expected.m[k.minusSine] = -s;
+    SCOPED_TRACE(testing::Message() << "type " << k.type);
+    expectMatrixEq(m, expected);
+  }
+  EXPECT_EQ(c, 0x1.0907d6p-2f);
 }
 
 TEST_F(TransformTest, NestedTransformsApplyTheInnerOneFirstAndRestoreTheStack) {
