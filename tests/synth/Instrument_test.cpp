@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
+#include <vector>
 
 #include "InstrumentTestKit.h"
 #include "synth/Voice.h"
@@ -277,6 +279,41 @@ TEST_F(InstrumentTest, GoesQuietAfterItsTailAndWakesOnTheNextNote) {
   render();
   EXPECT_TRUE(instrument.active);
   EXPECT_NE(block.channel[0][0], 0.0f);
+}
+
+TEST_F(InstrumentTest, LevelFollowerAndSilenceCountDecideWhenItStops) {
+  // A quiet voice: the first block after the release still lies above the threshold.
+  buildVoices(false, 0.1f);
+  buildInstrumentOutput(0.1f);
+  instrument.queueNoteOn(60, 100);
+  render();
+  // The follower reads the mono sum of the block that went out.
+  double level = 0.0;
+  for (int j = 0; j < 256; ++j) {
+    const double x = std::fabs(0.7071059942245483 * (double(block.channel[0][j]) + block.channel[1][j]));
+    level += (x - level) * 0.025;
+  }
+  EXPECT_NEAR(instrument.outputLevel, level, 1e-5);
+  EXPECT_EQ(instrument.silenceTime, 0.0f);
+
+  // After the release the block is silent; the level falls by 0.975 per frame. Blocks
+  // count as silent once it is at or below 5e-5, and the instrument stops on the first
+  // silent block that takes the silence past the 0.1 s tail.
+  instrument.queueNoteOff(60);
+  const double dt = 256.0 / 44100.0;
+  std::vector<double> silence;
+  do {
+    for (int j = 0; j < 256; ++j) level -= level * 0.025;
+    silence.push_back(level > 5e-5 ? 0.0 : (silence.empty() ? 0.0 : silence.back()) + dt);
+  } while (!(silence.back() > 0.1));
+  size_t blocks = 0;
+  while (instrument.active && blocks < 100) {
+    render();
+    ASSERT_LT(blocks, silence.size());
+    EXPECT_NEAR(instrument.silenceTime, silence[blocks], 1e-5) << blocks;
+    ++blocks;
+  }
+  EXPECT_EQ(blocks, silence.size());
 }
 
 TEST_F(InstrumentTest, ControllersMoveTowardTheirTargetsAtLimitedSpeed) {
