@@ -58,6 +58,24 @@ TEST(MatrixAgainstGlu, PerspectiveMatchesGluPerspective) {
   glMatrixMode(GL_MODELVIEW);
 }
 
+TEST(MatrixAgainstGl, AxisRotationIsTheTransposeOfGlRotate) {
+  requireGl();
+  struct Case {
+    Vec4 axis;
+    float radians;
+  };
+  const Case cases[] = {
+      {{1, 2, 3, 0}, 0.7f}, {{-0.4f, 0.1f, 2.5f, 0}, 1.5707964f}, {{3, -1, -2, 0}, -2.2f}, {{0, 4, 4, 0}, 3.0f}};
+  glMatrixMode(GL_MODELVIEW);
+  for (const Case& c : cases) {
+    glLoadIdentity();
+    glRotatef(c.radians * 180.0f / kPi, c.axis.x, c.axis.y, c.axis.z);
+    SCOPED_TRACE(testing::Message() << "axis " << c.axis.x << "," << c.axis.y << "," << c.axis.z);
+    expectClose(matAxisRotation(c.axis, c.radians), matTranspose(fixedFunction(GL_MODELVIEW_MATRIX)));
+  }
+  glLoadIdentity();
+}
+
 TEST(MatrixAgainstGl, ProductOrderMatchesGlMultMatrix) {
   requireGl();
   Matrix4 a = matProduct(matTranslation(1, 2, 3), matRotationY(0.4f));

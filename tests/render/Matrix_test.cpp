@@ -60,6 +60,7 @@ TEST(MatrixBuilders, AxisRotationTurnsTheOtherWay) {
   const float a = 0.7f;
   expectMatrixNear(matAxisRotation({0, 0, 2, 0}, a), matRotationZ(-a), 1e-6f);
   expectMatrixNear(matAxisRotation({-3, 0, 0, 0}, a), matRotationX(a), 1e-6f);
+  expectMatrixNear(matAxisRotation({0, 0.5f, 0, 0}, a), matRotationY(-a), 1e-6f);
 }
 
 TEST(MatrixHelpers, ProductAppliesTheRightFactorFirst) {
