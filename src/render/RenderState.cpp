@@ -74,9 +74,14 @@ void bindTexture(unsigned name, int unit) {
 }
 
 void bindTextureSampled(unsigned name, int unit, int wrap, int filter) {
-  bindTexture(name, unit);
   ZRenderContext* rc = gRenderContext;
+  const bool alreadyBound = rc->boundTexture[unit] == name;
+  bindTexture(name, unit);
   rc->coverTextureName(name);
+  // A texture that was already bound on its unit left the active unit wherever the last
+  // switch put it; the parameters must reach this texture, so select its unit first.
+  if (alreadyBound && (rc->wrapCache[name] != wrap || rc->filterCache[name] != filter))
+    glActiveTexture(GL_TEXTURE0 + unit);
   if (rc->wrapCache[name] != wrap) {
     GLint mode = wrap == kWrapRepeat ? GL_REPEAT : GL_CLAMP;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode);

@@ -246,6 +246,42 @@ TEST_F(RenderState, SampledBindingSetsModesOncePerTextureEvenAboveTheInitialCach
   }
 }
 
+// A texture shown by a display after serving as an input is often still bound on unit 0
+// while another unit is the active one: its new modes must reach it, not that unit's texture.
+TEST_F(RenderState, SampledBindingOfATextureAlreadyOnItsUnitSetsThatTexturesModes) {
+  struct Case {
+    const char* what;
+    int wrap, filter;
+    GLint glWrap, glFilter;
+  } cases[] = {
+      {"wrap changes", kWrapClamp, kFilterLinear, GL_CLAMP, GL_LINEAR},
+      {"filter changes", kWrapRepeat, kFilterNearest, GL_REPEAT, GL_NEAREST},
+      {"both change", kWrapClamp, kFilterNearest, GL_CLAMP, GL_NEAREST},
+  };
+  auto modesOn = [](int unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    GLint wrap = 0, filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    return std::pair{wrap, filter};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetRenderState();
+    const unsigned shown = newTexture(), other = newTexture();
+    bindTextureSampled(shown, 0, kWrapRepeat, kFilterLinear);  // as an operator input
+    bindTextureSampled(other, 1, kWrapRepeat, kFilterLinear);  // unit 1 is now the active one
+    bindTextureSampled(shown, 0, c.wrap, c.filter);            // as the display binds it
+
+    EXPECT_EQ(modesOn(0), (std::pair{c.glWrap, c.glFilter}));
+    EXPECT_EQ(modesOn(1), (std::pair<GLint, GLint>{GL_REPEAT, GL_LINEAR})) << "the other unit's texture is untouched";
+    EXPECT_EQ(rc()->wrapCache[shown], c.wrap);
+    EXPECT_EQ(rc()->filterCache[shown], c.filter);
+    EXPECT_EQ(rc()->boundTexture[0], shown);
+    EXPECT_EQ(rc()->boundTexture[1], other);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -284,5 +320,6 @@ void main() { gl_FragColor = texture2D(input0, vec2(0.0)) + texture2D(input1, ve
   EXPECT_EQ(rc()->boundTexture[1], second->out.textureName);
   EXPECT_EQ(rc()->currentMaterial, material);
 }
+
 
 }  // namespace
