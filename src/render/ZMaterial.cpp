@@ -6,15 +6,20 @@
 void ZMaterial::evaluate() {
   ZNode* program = resolve(input(0));
   if (!program || program->typeId != 34) return;
+  // The sets pinned for the inputs, each released once after all inputs have drawn: a node
+  // standing twice among the inputs draws into two sets, and its output record names only
+  // the second by then.
+  TextureSet* pinned[kMaxInputs] = {};
+  int pinnedCount = 0;
   for (int i = 1; i < inputCount; ++i) {
     ZNode* n = resolve(inputs[i]);
     if (!n || n->out.kind != kOutputTexture) continue;
     n->evaluate();
-    if (n->out.texture) acquireTextureSet(n->out.texture);
+    if (n->out.texture) {
+      acquireTextureSet(n->out.texture);
+      pinned[pinnedCount++] = n->out.texture;
+    }
   }
-  for (int i = 1; i < inputCount; ++i) {
-    ZNode* n = resolve(inputs[i]);
-    if (n && n->out.kind == kOutputTexture && n->out.texture) releaseTextureSet(n->out.texture);
-  }
+  for (int i = 0; i < pinnedCount; ++i) releaseTextureSet(pinned[i]);
   applyMaterial(this);
 }

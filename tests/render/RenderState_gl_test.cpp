@@ -322,4 +322,29 @@ void main() { gl_FragColor = texture2D(input0, vec2(0.0)) + texture2D(input1, ve
 }
 
 
+// A node that stands twice among the inputs draws twice, into two sets; both pins must be
+// given back, although its output record names only the second set by then.
+TEST_F(MaterialCache, InputStandingTwiceLeavesNoSetPinned) {
+  ZProgramNode* program = linkedProgram(R"(
+uniform sampler2D input0;
+uniform sampler2D input1;
+uniform sampler2D input2;
+void main() { gl_FragColor = texture2D(input0, vec2(0.0)) + texture2D(input1, vec2(0.0)) + texture2D(input2, vec2(0.0)); }
+)");
+  ZMaterial* material = new ZMaterial();
+  rebuildParameters(material, program->record, 3);
+  SetProducer* twice = new SetProducer();
+  SetProducer* between = new SetProducer();
+  setInputs(material, {program, twice, between, twice});
+
+  pushRenderTarget(16, 16, 3, 0, 1, renderTargetKey(16, 16, 3, 0, 1));
+  TextureSetPool& pool = rc()->targetStack[1]->pool;
+  for (int frame = 0; frame < 3; ++frame) {
+    material->evaluate();
+    EXPECT_TRUE(pool.used.empty()) << "frame " << frame;
+    EXPECT_EQ(pool.capacity, 4) << "frame " << frame << ": no set is lost to a pin never given back";
+  }
+  popRenderTarget();
+}
+
 }  // namespace
