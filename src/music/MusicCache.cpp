@@ -1,6 +1,8 @@
 // renderSongCached: the rendered soundtrack is kept in a headerless file of interleaved
 // 16-bit little-endian stereo frames, read back on later runs instead of rendering.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,13 @@ namespace {
 bool readCache(Song* song, const char* path) {
   std::FILE* file = std::fopen(path, "rb");
   if (!file) return false;
+  // Only a regular file holds a soundtrack: a directory of that name opens here but reads
+  // nothing and reports a meaningless size. It counts as missing, so the render writes.
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(file);
+    return false;
+  }
   long size = 0;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
   std::fseek(file, 0, SEEK_SET);

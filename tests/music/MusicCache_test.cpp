@@ -56,6 +56,10 @@ TEST(MusicCache, UnwritableCacheWarnsOnceAndKeepsTheSoundtrack) {
   std::string blocker = scratchDir("unwritable") + "/not-a-directory";
   std::ofstream(blocker) << "x";
   paths.push_back(blocker + "/music.dat");
+  // A directory in place of the file is no cache to read, and cannot be written over.
+  std::string directory = scratchDir("directory") + "/music.dat";
+  mkdir(directory.c_str(), 0755);
+  paths.push_back(directory);
   // A read-only directory stops everyone but the superuser.
   if (geteuid() != 0) {
     std::string readOnly = scratchDir("read-only");
