@@ -27,8 +27,7 @@ std::unique_ptr<AudioStream> AudioStream::open(std::string* error) {
   stream->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (stream->device_ == 0) {
     if (error) *error = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+    return nullptr;  // the stream's destructor leaves the audio subsystem, once
   }
   return stream;
 }
@@ -36,7 +35,7 @@ std::unique_ptr<AudioStream> AudioStream::open(std::string* error) {
 AudioStream::AudioStream(uint32_t device) : device_(device) {}
 
 AudioStream::~AudioStream() {
-  SDL_CloseAudioDevice(device_);
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
