@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,6 +26,8 @@ CompiledSong compileOrFail(const std::string& text) {
   EXPECT_TRUE(ok) << (errors.empty() ? std::string() : errors.front());
   return song;
 }
+
+const std::string kRawHeader = "tempo 138\nmaster-gain 1\npositions 16\npatterns 2\nchannel 0\norder 1\nend\n";
 
 void expectSameArrays(const CompiledSong& a, const CompiledSong& b) {
   EXPECT_EQ(a.tempo, b.tempo);
@@ -120,6 +123,27 @@ TEST(SongCompiler, DumpCompilesBackToTheSameArrays) {
     CompiledSong again = compileOrFail(dump);
     expectSameArrays(song, again);
     EXPECT_EQ(dumpSong(again.packed()), dump);
+  }
+}
+
+TEST(SongCompiler, DumpKeepsEveryBitOfRawEventWords) {
+  // Words the sequencer plays as notes or skips, but that the note forms cannot spell.
+  const uint32_t words[] = {
+      0x01903C64u,  // note-on kind with bits 24-30 set
+      0x7F803C00u,  // note-off kind with bits 24-30 set
+      0x00803C05u,  // note off with a velocity
+      0x00908064u,  // note number above 127
+      0x00AA0000u,  // neither kind: skipped
+      0x00000000u,
+  };
+  for (uint32_t word : words) {
+    char token[24];
+    std::snprintf(token, sizeof token, "word:0x%08X", word);
+    SCOPED_TRACE(token);
+    CompiledSong song = compileOrFail(kRawHeader + "pattern 1\n3 " + token + "\nend\n");
+    ASSERT_EQ(song.eventWords, std::vector<uint32_t>{word});
+    CompiledSong again = compileOrFail(dumpSong(song.packed()));
+    expectSameArrays(song, again);
   }
 }
 

@@ -36,9 +36,11 @@ std::string eventText(uint32_t word, uint32_t valueWord) {
                              : std::to_string(id);
     return "set:" + target + "=" + number(wordFloat(valueWord));
   }
+  // The note forms compile to words with bits 24-30 clear; anything else stays a raw word.
   uint32_t kind = word >> 16 & 0xFF, note = word >> 8 & 0xFF, velocity = word & 0xFF;
-  if (kind == 0x90 && note < 128 && velocity < 128) return songNoteName(note) + ":" + std::to_string(velocity);
-  if (kind == 0x80 && note < 128 && velocity == 0) return songNoteName(note) + ":off";
+  bool plain = (word >> 24) == 0;
+  if (plain && kind == 0x90 && note < 128 && velocity < 128) return songNoteName(note) + ":" + std::to_string(velocity);
+  if (plain && kind == 0x80 && note < 128 && velocity == 0) return songNoteName(note) + ":off";
   char text[24];
   std::snprintf(text, sizeof text, "word:0x%08" PRIX32, word);
   return text;
