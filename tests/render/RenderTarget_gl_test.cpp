@@ -26,6 +26,23 @@ std::vector<int> viewport() {
   return {v[0], v[1], v[2], v[3]};
 }
 
+std::vector<int> scissor() {
+  GLint v[4];
+  glGetIntegerv(GL_SCISSOR_BOX, v);
+  return {v[0], v[1], v[2], v[3]};
+}
+
+// The colour attachments the bound framebuffer draws into, GL_NONE where none.
+std::vector<GLint> drawBuffers() {
+  std::vector<GLint> buffers;
+  for (int i = 0; i < 4; ++i) {
+    GLint b = 0;
+    glGetIntegerv(GL_DRAW_BUFFER0 + i, &b);
+    buffers.push_back(b);
+  }
+  return buffers;
+}
+
 class RenderTargetGl : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,20 +82,27 @@ TEST_F(RenderTargetGl, PopRestoresTheTargetBelowOrTheScreen) {
   gRenderContext->viewBottom = 20;
   gRenderContext->viewRight = 210;
   gRenderContext->viewTop = 120;
-  push(64, 32);
+  push(64, 32, 3, 0, 3);
   push(16, 8);
   int w, h;
   currentViewportSize(&w, &h);
   EXPECT_EQ(w, 16);
   EXPECT_EQ(h, 8);
   EXPECT_EQ(viewport(), (std::vector<int>{0, 0, 16, 8}));
+  EXPECT_EQ(scissor(), (std::vector<int>{0, 0, 16, 8}));
+  EXPECT_EQ(drawBuffers(), (std::vector<GLint>{GL_COLOR_ATTACHMENT0_EXT, GL_NONE, GL_NONE, GL_NONE}));
   popRenderTarget();
   EXPECT_EQ(viewport(), (std::vector<int>{0, 0, 64, 32}));
+  EXPECT_EQ(scissor(), (std::vector<int>{0, 0, 64, 32}));
+  EXPECT_EQ(drawBuffers(), (std::vector<GLint>{GL_COLOR_ATTACHMENT0_EXT, GL_COLOR_ATTACHMENT1_EXT,
+                                               GL_COLOR_ATTACHMENT2_EXT, GL_NONE}))
+      << "the target below draws into its three attachments again";
   GLint framebuffer = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
   EXPECT_EQ(static_cast<unsigned>(framebuffer), top()->framebuffer);
   popRenderTarget();
   EXPECT_EQ(viewport(), (std::vector<int>{10, 20, 200, 100}));
+  EXPECT_EQ(scissor(), (std::vector<int>{10, 20, 200, 100}));
   glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
   EXPECT_EQ(framebuffer, 0);
   currentViewportSize(&w, &h);
@@ -113,6 +137,49 @@ TEST_F(RenderTargetGl, PoolGrowsByFourWhenEverySetIsPinned) {
   EXPECT_EQ(names.count(0), 0u);
   for (TextureSet* s : pool.used) releaseTextureSet(s);
   popRenderTarget();
+}
+
+TEST_F(RenderTargetGl, SetTexturesAreClampedUnfilteredAndDepthComparesToIntensity) {
+  push(4, 2, 1, 2, 2);  // depth 32, RGBA16F, two colours
+  TextureSet* s = takeTextureSet();
+  popRenderTarget();
+  struct Case {
+    const char* what;
+    unsigned int texture;
+    GLint internalFormat;
+  } cases[] = {
+      {"depth", s->depthTexture, GL_DEPTH_COMPONENT32},
+      {"colour 0", s->colorTextures[0], GL_RGBA16F_ARB},
+      {"colour 1", s->colorTextures[1], GL_RGBA16F_ARB},
+  };
+  auto parameter = [](GLenum name) {
+    GLint v = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &v);
+    return v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bindTexture(c.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(parameter(GL_TEXTURE_WRAP_S), GL_CLAMP);
+    EXPECT_EQ(parameter(GL_TEXTURE_WRAP_T), GL_CLAMP);
+    EXPECT_EQ(parameter(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(parameter(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    EXPECT_EQ(gRenderContext->wrapCache[c.texture], kWrapClamp);
+    EXPECT_EQ(gRenderContext->filterCache[c.texture], kFilterNearest);
+    GLint format = 0, width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    EXPECT_EQ(format, c.internalFormat);
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(height, 2);
+  }
+  bindTexture(s->depthTexture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  EXPECT_EQ(parameter(GL_DEPTH_TEXTURE_MODE), GL_INTENSITY);
+  EXPECT_EQ(parameter(GL_TEXTURE_COMPARE_MODE), GL_COMPARE_R_TO_TEXTURE);
+  EXPECT_EQ(parameter(GL_TEXTURE_COMPARE_FUNC), GL_LEQUAL);
 }
 
 TEST_F(RenderTargetGl, TakenSetIsAttachedAndReceivesTheDrawing) {
