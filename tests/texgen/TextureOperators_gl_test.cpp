@@ -44,6 +44,7 @@ struct Case {
   std::vector<int> inputs;  // image per operator input, -1 for none
   int colorFormat;
   float tolerance;
+  int width = kSize, height = kSize;  // of the target the operator draws into
 };
 
 const Case kCases[] = {
@@ -56,6 +57,9 @@ const Case kCases[] = {
     {"DirectionalBlur modulated", "DirectionalBlur",
      {{"fLength", 0.2}, {"fLengthModulation", 0.1}, {"fPhase", 0.5}, {"fPhaseModulation", 2}},
      {1, 0, 2}, kFloat, 0.01f},
+    {"DirectionalBlur in a wide target steps by its own width and height", "DirectionalBlur",
+     {{"fLength", 0.15}, {"fLengthModulation", 0.05}, {"fPhase", 0.9}, {"fPhaseModulation", 1}},
+     {1, 0, 2}, kFloat, 0.01f, 48, 16},
     {"DirectionalBlur below one pixel passes the input", "DirectionalBlur",
      {{"fLength", 0.01}, {"fLengthModulation", 0}, {"fPhase", 0}, {"fPhaseModulation", 0}}, {1, 0, 2}, kFloat,
      1e-6f},
@@ -122,7 +126,8 @@ TEST(TextureOperators, GpuOutputMatchesTheFormula) {
     std::vector<std::unique_ptr<harness::TextureSource>> sources;
     ref::Inputs inputs;
     inputs.perm = &perm;
-    inputs.width = inputs.height = kSize;
+    inputs.width = c.width;
+    inputs.height = c.height;
     for (size_t k = 0; k < c.inputs.size(); ++k) {
       if (c.inputs[k] < 0) continue;
       sources.push_back(std::make_unique<harness::TextureSource>(textures[c.inputs[k]]));
@@ -133,24 +138,24 @@ TEST(TextureOperators, GpuOutputMatchesTheFormula) {
     ref::Params params;
     for (const auto& [name, v] : c.params) params[name] = {v.value[0], v.value[1], v.value[2], v.value[3]};
 
-    std::vector<float> gpu = harness::runOperator(*effect, kSize, kSize, c.colorFormat);
-    ASSERT_EQ(gpu.size(), static_cast<size_t>(kSize * kSize * 4));
+    std::vector<float> gpu = harness::runOperator(*effect, c.width, c.height, c.colorFormat);
+    ASSERT_EQ(gpu.size(), static_cast<size_t>(c.width * c.height * 4));
     ref::Operator reference(params, inputs);
     float worst = 0;
     int worstTexel = 0;
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) {
-        ref::Vec4 want = reference.at(c.op, (x + 0.5f) / kSize, (y + 0.5f) / kSize);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        ref::Vec4 want = reference.at(c.op, (x + 0.5f) / c.width, (y + 0.5f) / c.height);
         for (int k = 0; k < 4; ++k) {
           float w = c.colorFormat == kByte ? std::clamp(want[k], 0.0f, 1.0f) : want[k];
-          float diff = std::abs(gpu[(y * kSize + x) * 4 + k] - w);
+          float diff = std::abs(gpu[(y * c.width + x) * 4 + k] - w);
           if (!(diff <= worst)) {
             worst = diff;
-            worstTexel = y * kSize + x;
+            worstTexel = y * c.width + x;
           }
         }
       }
-    EXPECT_LE(worst, c.tolerance) << "worst at column " << worstTexel % kSize << ", row " << worstTexel / kSize;
+    EXPECT_LE(worst, c.tolerance) << "worst at column " << worstTexel % c.width << ", row " << worstTexel / c.width;
   }
 }
 
