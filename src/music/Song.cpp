@@ -101,8 +101,9 @@ void advanceSongCursor(Song* song, float seconds) {
   while (song->rowSamples > song->samplesPerRow) {
     song->currentRow += 1;
     song->rowSamples -= song->samplesPerRow;
-    if (song->currentPosition < song->positionCount &&
-        song->currentRow == song->rowsPerPosition[song->currentPosition]) {
+    // A position of no rows is passed over at once.
+    while (song->currentPosition < song->positionCount &&
+           song->currentRow == song->rowsPerPosition[song->currentPosition]) {
       song->currentPosition += 1;
       song->currentRow = 0;
     }

@@ -100,6 +100,26 @@ TEST_F(LiveCursor, RewindReturnsToTheSongStart) {
   EXPECT_EQ(song_->channelCursor[0], 0);
 }
 
+TEST(Song, LiveCursorPassesOverPositionsWithoutRows) {
+  // Positions of 4, 0, 0 and 4 rows: the end of position 0 leads straight into position 3.
+  CompiledSong arrays;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(compileSong("tempo 138\nmaster-gain 1\npositions 4 4 4 4\npatterns 3\nchannel 0\norder 1 1 1 2\nend\n"
+                          "pattern 1\n0 C-4:1\nend\npattern 2\n0 D-4:1\nend\n",
+                          "t", arrays, errors));
+  arrays.rowsPerPosition = {4, 0, 0, 4};
+  Song* song = createSong(arrays.packed());
+  unpackSong(song);
+  rewindSong(song);
+  advanceSongCursor(song, 4.5f * kRowSeconds);
+  EXPECT_EQ(song->currentPosition, 3);
+  EXPECT_EQ(song->currentRow, 0);
+  EXPECT_EQ(song->channelCursor[0], 2);  // past pattern 2's note at row 0
+  advanceSongCursor(song, 8.5f * kRowSeconds);
+  EXPECT_EQ(song->currentPosition, 4);
+  EXPECT_EQ(song->currentRow, 0);
+}
+
 TEST(Song, SongSecondsCountsRowsOfEarlierPositions) {
   auto fixture = unpackedSong(twoPositionSong("", 16));
   EXPECT_EQ(songSeconds(fixture->song, 0, 0), 0.0f);
