@@ -14,6 +14,12 @@ constexpr int kMaterialType = 35;
 
 int storedInt(const ZNode* node, int index) { return node->params[index]->intValue; }
 
+// Formats come from the content as plain numbers; one outside 0 to 3 means none (3), so a
+// bad value never indexes past the format tables.
+int formatOrNone(int format) { return format >= 0 && format <= 3 ? format : 3; }
+// A texture set has four colour slots.
+int colorCountInRange(int count) { return count < 1 ? 1 : count > 4 ? 4 : count; }
+
 }  // namespace
 
 void ZRenderTargetNode::evaluate() {
@@ -23,9 +29,9 @@ void ZRenderTargetNode::evaluate() {
   int width = sizeFromCode(storedInt(this, 0), viewWidth, rc->viewRight - rc->viewLeft);
   int height = sizeFromCode(storedInt(this, 1), viewHeight, rc->viewTop - rc->viewBottom);
   bool full = typeId == 41;
-  int depthFormat = full ? storedInt(this, 2) : 3;
-  int colorFormat = full ? storedInt(this, 3) : storedInt(this, 2);
-  int colorCount = full ? storedInt(this, 4) : 1;
+  int depthFormat = full ? formatOrNone(storedInt(this, 2)) : 3;
+  int colorFormat = formatOrNone(full ? storedInt(this, 3) : storedInt(this, 2));
+  int colorCount = full ? colorCountInRange(storedInt(this, 4)) : 1;
   pushRenderTarget(width, height, depthFormat, colorFormat, colorCount,
                    renderTargetKey(width, height, depthFormat, colorFormat, colorCount));
   if (full) {

@@ -191,6 +191,44 @@ TEST_F(TargetNodes, FullTargetDrawsItsInputsAndGetTextureSelectsFromTheSet) {
   EXPECT_EQ(empty.out.textureName, 0u);
 }
 
+// Formats and counts are plain numbers in the content: one out of range must not reach past
+// the format tables or the four colour slots of a set.
+TEST_F(TargetNodes, OutOfRangeFormatsMeanNoneAndColourCountsStayWithinFour) {
+  struct Case {
+    int depth, color, count;
+    int wantDepth, wantColor, wantCount;
+  } cases[] = {
+      {0, 1, 6, 0, 1, 4},
+      {-2, 9, 0, 3, 3, 1},
+      {7, -1, 4, 3, 3, 4},
+      {2, 4, -3, 2, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "depth " << c.depth << ", colour " << c.color << ", count " << c.count);
+    ZRenderTargetNode node(41);
+    setCodes(&node, {130, 129, c.depth, c.color, c.count});  // 4 × 2
+    node.evaluate();
+    TextureSet* set = node.out.texture;
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->config.depthFormat, c.wantDepth);
+    EXPECT_EQ(set->config.colorFormat, c.wantColor);
+    EXPECT_EQ(set->config.colorCount, c.wantCount);
+    EXPECT_EQ(set->count, 0) << "nothing was written past the colour slots";
+    EXPECT_EQ(set->usedIndex, -1);
+    EXPECT_EQ(set->depthTexture != 0, c.wantDepth != 3);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(set->colorTextures[i] != 0, c.wantColor != 3 && i < c.wantCount) << i;
+  }
+
+  ZRenderTargetNode chain(42);
+  setCodes(&chain, {130, 129, 12});
+  auto circle = harness::makeOperator("CircleGen", {{"fRadius", 0.5}});
+  connect(&chain, circle.get());
+  chain.evaluate();
+  ASSERT_NE(chain.out.texture, nullptr);
+  EXPECT_EQ(chain.out.texture->config.colorFormat, 3);
+  EXPECT_EQ(chain.out.textureName, 0u);
+}
+
 TEST_F(TargetNodes, FullscreenQuadFillsThePerspectiveViewOfItsAngleAndAspect) {
   ZMaterial material;  // without a program it changes no state
   ZFullscreenQuad quad;
