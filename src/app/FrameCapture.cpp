@@ -1,5 +1,6 @@
 #include "app/FrameCapture.h"
 
+#include <cfenv>
 #include <cstring>
 
 #include "app/WindowShell.h"
@@ -37,6 +38,16 @@ void FrameCapture::renderFrame(float t, std::vector<uint8_t>* rgb) {
   gPlayer->draw();
 
   readBackFrame(width_, height_, rgb);
+}
+
+float captureFrameTime(double from, long k, double fps) {
+  const int mode = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  // Volatile keeps the arithmetic between the two mode switches.
+  volatile double seconds = from + static_cast<double>(k) / fps;
+  volatile float time = static_cast<float>(seconds);
+  std::fesetround(mode);
+  return time;
 }
 
 void readBackFrame(int width, int height, std::vector<uint8_t>* rgb) {

@@ -27,5 +27,10 @@ class FrameCapture {
   int height_ = 0;
 };
 
+// Show time of frame k of a capture that starts at `from` seconds with fps frames per
+// second: the float nearest to from + k / fps. The start-up leaves the thread rounding
+// toward zero, which would pull most of these times one step below the asked-for value.
+float captureFrameTime(double from, long k, double fps);
+
 // Reads width × height pixels of the window's back buffer as RGB rows, top row first.
 void readBackFrame(int width, int height, std::vector<uint8_t>* rgb);

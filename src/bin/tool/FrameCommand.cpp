@@ -142,7 +142,7 @@ int runFrame(const std::vector<std::string>& args) {
   FrameCapture capture;
   if (!startCapture(capture, width, height)) return 1;
   std::vector<uint8_t> rgb;
-  capture.renderFrame(static_cast<float>(t), &rgb);
+  capture.renderFrame(captureFrameTime(t, 0, 1.0), &rgb);
   if (!platform::writePngRgb(options.positional[0], width, height, rgb.data(), &error)) {
     std::fprintf(stderr, "sillow-tool: %s\n", error.c_str());
     return 1;
@@ -184,7 +184,7 @@ int runFrames(const std::vector<std::string>& args) {
   if (!startCapture(capture, width, height)) return 1;
   std::vector<uint8_t> rgb;
   for (long k = 0; k < count; ++k) {
-    capture.renderFrame(static_cast<float>(from + static_cast<double>(k) / fps), &rgb);
+    capture.renderFrame(captureFrameTime(from, k, fps), &rgb);
     if (toStdout) {
       if (std::fwrite(rgb.data(), 1, rgb.size(), stdout) != rgb.size()) {
         std::fprintf(stderr, "sillow-tool: cannot write frames to stdout\n");
