@@ -27,6 +27,7 @@ class NoiseTextures : public ::testing::Test {
   std::vector<float> readBack(unsigned texture, int texels) {
     std::vector<float> data(texels * 4, -7.0f);
     bindTexture(texture, 0);
+    glActiveTexture(GL_TEXTURE0);  // a texture already on unit 0 selects no unit
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, data.data());
     return data;
   }
@@ -90,6 +91,7 @@ TEST_F(NoiseTextures, BlankTextureIsTransparentBlackAndAllRepeatUnfiltered) {
     EXPECT_EQ(rc->wrapCache[texture], kWrapRepeat);
     EXPECT_EQ(rc->filterCache[texture], kFilterNearest);
     bindTexture(texture, 0);
+    glActiveTexture(GL_TEXTURE0);
     GLint wrap = 0, filter = 0, width = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);

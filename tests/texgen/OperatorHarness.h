@@ -112,6 +112,7 @@ inline unsigned int uploadFloatTexture(int w, int h, const std::vector<float>& r
 
 inline std::vector<float> readTexture(unsigned int texture) {
   bindTexture(texture, 0);
+  glActiveTexture(GL_TEXTURE0);  // a texture already on unit 0 selects no unit
   GLint w = 0, h = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
