@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "music/PackedSong.h"
 #include "music/Song.h"
 #include "render/GlEntryPoints.h"
+#include "render/Matrix.h"
+#include "render/MatrixStack.h"
 #include "render/ZRenderContext.h"
 #include "scene/PackedScene.h"
 #include "scene/ShaderBackend.h"
@@ -159,6 +162,93 @@ TEST_F(ZPlayerTest, ShowTimeStopsAtTheMusicLengthAndStaysThere) {
   // Each show frame numbers itself by the frames drawn before it.
   EXPECT_EQ(player.frameNumber, framesBefore + 3);
   EXPECT_EQ(gFrameCounter, framesBefore + 4);
+}
+
+// What the root node finds when the show frame calls it.
+class ProbeRoot : public ZNode {
+ public:
+  ProbeRoot() : ZNode(0, 0, "") {}
+  void render() override {
+    ++renders;
+    frameNumber = gPlayer->frameNumber;
+    frameCounter = gFrameCounter;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    scissorTest = glIsEnabled(GL_SCISSOR_TEST);
+    lighting = glIsEnabled(GL_LIGHTING);
+    texturing = glIsEnabled(GL_TEXTURE_2D);
+    const ZRenderContext* rc = gRenderContext;
+    rect[0] = rc->viewLeft;
+    rect[1] = rc->viewTop;
+    rect[2] = rc->viewBottom;
+    rect[3] = rc->viewRight;
+    mode = rc->matrixMode;
+    for (int s = 0; s < 3; ++s) depth[s] = rc->depth[s];
+    for (int s = 0; s < 3; ++s) top[s] = rc->stacks[s][rc->depth[s]];
+  }
+  int renders = 0;
+  int frameNumber = -1, frameCounter = -1;
+  GLint viewport[4] = {}, scissor[4] = {};
+  GLboolean scissorTest = GL_FALSE, lighting = GL_TRUE, texturing = GL_TRUE;
+  int32_t rect[4] = {};
+  int mode = -1;
+  int depth[3] = {-1, -1, -1};
+  Matrix4 top[3];
+};
+
+TEST_F(ZPlayerTest, ShowFrameHandsTheRootAFreshStateWithTheDefaultPerspective) {
+  player.capture = true;
+  player.startUp(emptyScene(), emptySong(), shaders);
+  ProbeRoot probe;
+  player.root = &probe;
+
+  // A frame of 200 x 100, entered with state that the previous frame could have left.
+  resizeWindow(200, 100);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(5, 6, 7, 8);
+  glScissor(1, 2, 3, 4);
+  matrixSelect(kMatrixModel);
+  matrixPush();
+  matrixMultiply(matTranslation(1.0f, 2.0f, 3.0f));
+  matrixSelect(kMatrixProjection);
+  matrixMultiply(matScale(3.0f, 3.0f, 3.0f));
+
+  const int before = gFrameCounter;
+  player.captureTime = 0.0f;
+  player.draw();
+  ASSERT_EQ(probe.renders, 1);
+  EXPECT_EQ(probe.frameNumber, before);
+  EXPECT_EQ(probe.frameCounter, before);
+  EXPECT_EQ(gFrameCounter, before + 1);
+
+  EXPECT_EQ(std::vector<GLint>(probe.viewport, probe.viewport + 4), (std::vector<GLint>{0, 0, 200, 100}));
+  EXPECT_EQ(std::vector<GLint>(probe.scissor, probe.scissor + 4), (std::vector<GLint>{0, 0, 200, 100}));
+  EXPECT_TRUE(probe.scissorTest);
+  EXPECT_FALSE(probe.lighting);
+  EXPECT_FALSE(probe.texturing);
+  EXPECT_EQ(std::vector<int32_t>(probe.rect, probe.rect + 4), (std::vector<int32_t>{0, 100, 0, 200}));  // left, top, bottom, right
+
+  // Projection: 60° vertical field of view, aspect 200 / 100, near 1, far 200, on the base
+  // entry; view and model at identity.
+  EXPECT_EQ(probe.mode, kMatrixProjection);
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(probe.depth[s], 0) << "stack " << s;
+  const double f = 1.0 / std::tan(30.0 * M_PI / 180.0);
+  const double expected[16] = {f / 2.0, 0, 0, 0, 0, f, 0, 0, 0, 0, -201.0 / 199.0, -1, 0, 0, -400.0 / 199.0, 0};
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_NEAR(probe.top[kMatrixProjection].m[i], expected[i], 1e-5) << "projection element " << i;
+    EXPECT_EQ(probe.top[kMatrixView].m[i], i % 5 == 0 ? 1.0f : 0.0f) << "view element " << i;
+    EXPECT_EQ(probe.top[kMatrixModel].m[i], i % 5 == 0 ? 1.0f : 0.0f) << "model element " << i;
+  }
+
+  // The frame ends on the whole window.
+  GLint viewport[4], scissor[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glGetIntegerv(GL_SCISSOR_BOX, scissor);
+  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 200, 100}));
+  EXPECT_EQ(std::vector<GLint>(scissor, scissor + 4), (std::vector<GLint>{0, 0, 200, 100}));
+  player.root = nullptr;
 }
 
 }  // namespace
