@@ -38,6 +38,17 @@ class Cursor {
   int pos_ = 0;
 };
 
+// The parameter kind that a custom uniform becomes when a node is rebuilt; -1 for an empty slot.
+int paramKindOfUniform(int uniformKind) {
+  switch (uniformKind) {
+    case kUniformFloat: return kParamFloat;
+    case kUniformInt: return kParamInt;
+    case kUniformVec3: return kParamVector;
+    case kUniformColor: return kParamColor;
+  }
+  return -1;
+}
+
 bool isShader(int type) { return type >= 31 && type <= 33; }
 bool isPostEffect(int type) { return type > 180; }
 
@@ -283,9 +294,17 @@ void Loader::readProgramValues(ZNode* node, const ProgramRecord* record, int kep
       gSceneMessage(kMissingUniform);
       continue;
     }
-    // A node whose list was never rebuilt from this record has no slot for the uniform.
     int index = kept + match;
-    if (index < node->paramCount && node->params[index]) readValue(node->params[index], true);
+    if (index < node->paramCount) {
+      if (node->params[index]) readValue(node->params[index], true);
+      continue;
+    }
+    // A node whose list was never rebuilt from this record (operator types past 181) has no
+    // slot for the uniform; it still takes the value, so that later nodes read their own.
+    ZParam unused;
+    unused.kind = paramKindOfUniform(record->customUniforms[match].kind);
+    unused.linkable = true;
+    if (unused.kind >= 0) readValue(&unused, true);
   }
 }
 

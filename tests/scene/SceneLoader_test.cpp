@@ -233,7 +233,9 @@ TEST_F(SceneLoaderTest, EffectReferenceBeyondTheDefinitionsGivesNoProgram) {
   EXPECT_EQ(generator->paramCount, 0);
 }
 
-TEST_F(SceneLoaderTest, OperatorTypeWithoutRebuiltParametersReadsNoUniformValues) {
+// An operator type past 181 keeps no uniform parameters, but it still takes the values stored
+// for its editor names, so every later node reads its own.
+TEST_F(SceneLoaderTest, OperatorTypeWithoutRebuiltParametersStillTakesItsUniformValues) {
   backend.programUniforms[readSceneFixture("shaders/lit.frag")] = {"cColor", "fScale", "iSteps", "vLight"};
   backend.effectUniforms = {{"iTopLayer"}};
   load(compileSceneFixture("everything.scene"));
@@ -244,6 +246,15 @@ TEST_F(SceneLoaderTest, OperatorTypeWithoutRebuiltParametersReadsNoUniformValues
   EXPECT_EQ(other->typeId, 200);
   EXPECT_EQ(other->paramCount, 0);
   EXPECT_TRUE(gMessages.empty());
+
+  ZParam* scale = param(7, 0, 0, 0);
+  ASSERT_NE(scale, nullptr);
+  EXPECT_EQ(scale->floatValue, 2.0f);
+  EXPECT_EQ(scale->driver, at(0, 3, 1));  // "light", not the operator's "wave"
+  EXPECT_EQ(scale->driverScale, 0.25f);
+  ZParam* columns = param(7, 1, 0, 0);
+  ASSERT_NE(columns, nullptr);
+  EXPECT_EQ(columns->intValue, 5);
 }
 
 TEST_F(SceneLoaderTest, ExhaustedArraysReadZeros) {
