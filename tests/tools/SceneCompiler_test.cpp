@@ -87,6 +87,31 @@ TEST(SceneCompilerTest, DumpRoundTripsEveryFixture) {
   }
 }
 
+// A record off its page builds no node in the loader, so the dump leaves it out: the text is
+// that of the same arrays without the record (its values go to the nodes after it).
+TEST(SceneCompilerTest, DumpLeavesOutRecordsOffThePage) {
+  const struct {
+    const char* fixture;
+    int record, column, row;
+  } cases[] = {
+      {"effects.scene", 8, 1, 255},   // the root, on the last page
+      {"effects.scene", 6, 200, 39},  // an operator
+      {"links.scene", 7, 64, 1},      // the pass at (6, 1)
+  };
+  for (const auto& c : cases) {
+    CompiledScene bad = compileSceneFixture(c.fixture);
+    CompiledScene without = bad;
+    bad.sceneNodeRecords[4 * c.record + 2] = static_cast<uint8_t>(c.column);
+    bad.sceneNodeRecords[4 * c.record + 3] = static_cast<uint8_t>(c.row);
+    without.sceneNodeRecords.erase(without.sceneNodeRecords.begin() + 4 * c.record,
+                                   without.sceneNodeRecords.begin() + 4 * c.record + 4);
+    int page = 0;
+    for (int first = 0; first + without.pageNodeCounts[page] <= c.record; ++page) first += without.pageNodeCounts[page];
+    --without.pageNodeCounts[page];
+    EXPECT_EQ(dumpScene(bad.packed()), dumpScene(without.packed())) << c.fixture << " record " << c.record;
+  }
+}
+
 TEST(SceneCompilerTest, ArraysFollowTheLoadersConsumptionOrder) {
   CompiledScene s = compileSceneFixture("material.scene");
   EXPECT_EQ(s.pageNodeCounts, (std::vector<int32_t>{6, 0, 0, 0, 0, 0, 0, 0, 0}));

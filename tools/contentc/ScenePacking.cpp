@@ -132,7 +132,8 @@ SceneModel unpackScene(const PackedScene& packed) {
       pageEnd += packed.pageNodeCounts[++page];
     const uint8_t* r = packed.sceneNodeRecords + 4 * i;
     const SceneNodeType* type = nodeTypeById(r[0]);
-    if (!type) continue;  // the loader builds nothing for it
+    // The loader builds nothing for an unknown type or a record off its page.
+    if (!type || r[2] >= SceneModel::kPageWidth || r[3] >= SceneModel::kPageHeight) continue;
     SceneNode n;
     n.type = r[0];
     n.span = r[1];
