@@ -66,6 +66,15 @@ TEST_F(GridTest, SameNodeReappearsOnlyAfterAGap) {
   link(below, 0, 2);
   // Columns 0 and 1 both resolve to target (one input), column 2 is empty, column 3 adds it again.
   EXPECT_EQ(inputsOf(below), (std::vector<ZNode*>{target, target}));
+
+  // A column whose node resolves to nothing also ends the run: the same node counts again after it.
+  ZPass* toTarget = place(new ZPass(), 10, 1);
+  place(new ZPass(), 11, 1);  // no input
+  ZPass* again = place(new ZPass(), 12, 1);
+  for (ZPass* p : {toTarget, again}) p->inputs[p->inputCount++] = target;
+  ProbeNode* under = probe(10, 2, 3);
+  link(under, 10, 2);
+  EXPECT_EQ(inputsOf(under), (std::vector<ZNode*>{target, target}));
 }
 
 TEST_F(GridTest, ResolveFollowsPassAndCallChains) {
@@ -100,6 +109,9 @@ TEST_F(GridTest, IteratorIsRowMajorAcrossPagesAndSkipsWideCells) {
   ProbeNode* afterWide = probe(6, 2);
   ProbeNode* first = probe(63, 0);
   ProbeNode* last = probe(0, 63);
+  // Iteration ends at the first empty page slot.
+  scene.pages[3] = new ZPage(&scene);
+  place(new ProbeNode(), 0, 0, 1, 3);
   std::vector<ZNode*> seen;
   SceneIterator it(&scene);
   while (ZNode* n = it.next()) seen.push_back(n);
@@ -113,7 +125,10 @@ TEST(ParamReaders, IntegerDriverSumTruncatesTowardZero) {
     float driven;
     int expected;
   };
-  const Case cases[] = {{3, 0.5f, 3.0f, 4}, {-3, 0.5f, 3.0f, -1}, {0, -1.0f, 2.75f, -2}, {7, 2.0f, 0.0f, 7}};
+  // The last case holds to single precision: 16777217 becomes 16777216.0f, and adding 1 stays there.
+  const Case cases[] = {{3, 0.5f, 3.0f, 4},  {-3, 0.5f, 3.0f, -1},
+                        {0, -1.0f, 2.75f, -2}, {7, 2.0f, 0.0f, 7},
+                        {16777217, 1.0f, 1.0f, 16777216}};
   for (const Case& c : cases) {
     ProbeNode driven(kOutputScalar, c.driven);
     ZFunction function;
@@ -153,6 +168,26 @@ TEST(ParamReaders, FloatAndVectorAddScaledDriverOutput) {
   EXPECT_EQ(v[3], 2.0f);
   EXPECT_EQ(paramFloat(&node, 2), 2.0f);
   EXPECT_EQ(driven.evaluations, 2);
+}
+
+// Scale times driver value is rounded to float before it is added: here the product rounds to
+// exactly 1, and 2^24 + 1 rounds to the even 2^24 (in double it would come out as 2^24 + 2).
+TEST(ParamReaders, FloatSumIsRoundedInSinglePrecision) {
+  ProbeNode driven(kOutputScalar, 1.0f - 0x1p-24f);
+  driven.preset.vector[0] = 1.0f - 0x1p-24f;
+  ZFunction function;
+  function.inputs[function.inputCount++] = &driven;
+  ZNode node(6, 90, "f*v*");
+  node.params[0]->floatValue = 0x1p24f;
+  node.params[1]->vectorValue[0] = 0x1p24f;
+  for (int i = 0; i < 2; ++i) {
+    node.params[i]->driver = &function;
+    node.params[i]->driverScale = 1.0f + 0x1p-23f;
+  }
+  EXPECT_EQ(paramFloat(&node, 0), 0x1p24f);
+  float v[4];
+  paramVector(&node, 1, v);
+  EXPECT_EQ(v[0], 0x1p24f);
 }
 
 TEST(ParamReaders, DriverWithoutInputOrThroughEmptyCallReadsStoredValue) {
