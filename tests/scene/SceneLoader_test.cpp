@@ -162,6 +162,19 @@ TEST_F(SceneLoaderTest, MaterialTakesOwnValuesThenUniformsByEditorName) {
   EXPECT_EQ(backend.compiled[1]->source, std::string("lit\n"));
 }
 
+TEST_F(SceneLoaderTest, EditorNameTakesTheLastUniformOfThatName) {
+  backend.programUniforms["lit\n"] = {"fScale", "cColor", "fScale"};
+  load("material.scene");
+  ZNode* material = at(0, 0, 2);
+  ASSERT_EQ(material->paramCount, 6);
+  EXPECT_EQ(material->params[3]->floatValue, 0.0f);
+  EXPECT_EQ(material->params[3]->driver, nullptr);
+  EXPECT_EQ(material->params[4]->vectorValue[3], 0.4f);
+  EXPECT_EQ(material->params[5]->floatValue, 2.5f);
+  EXPECT_EQ(material->params[5]->driver, at(0, 4, 1));
+  EXPECT_TRUE(gMessages.empty());
+}
+
 TEST_F(SceneLoaderTest, MissingUniformIsReportedOncePerNameAndReadsNothing) {
   backend.programUniforms["lit with light\n"] = {"cColor", "vLight"};
   load("missing_uniform.scene");
