@@ -1,4 +1,7 @@
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -195,6 +198,52 @@ TEST(SceneCompilerTest, SceneFileCompilesToGeneratedSourceOrWritesNothing) {
   text << in.rdbuf();
   EXPECT_EQ(text.str(), sceneCppSource(compileSceneFixture("everything.scene")));
   EXPECT_NE(text.str().find("const PackedScene kBuiltinScene = {"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+// The tool prints the arrays compiled into the executables: compiling its text gives the same
+// arrays as compiling content/show.scene, with stdout or --out as the destination.
+TEST(SceneCompilerTest, DumpSceneCommandWritesTheBuiltinSceneBack) {
+  const std::filesystem::path tool = std::filesystem::path(SILLOW_BINARY_DIR) / "sillow-tool";
+  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "sillow-tool is not built";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sillow-dump-scene-test";
+  std::filesystem::create_directories(dir);
+  auto run = [&](const std::string& args, std::string& out) {
+    std::string command = tool.string() + " dump-scene " + args + " 2>" + (dir / "err.txt").string();
+    FILE* pipe = popen(command.c_str(), "r");
+    out.clear();
+    char buffer[4096];
+    for (size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    int status = pipe ? pclose(pipe) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  auto readFile = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+
+  CompiledScene source, dumped;
+  std::string error;
+  const std::filesystem::path show = std::filesystem::path(SILLOW_SOURCE_DIR) / "content/show.scene";
+  ASSERT_TRUE(compileScene(readFile(show), show.string(), show.parent_path().string() + "/shaders", source, error))
+      << error;
+
+  std::string text;
+  ASSERT_EQ(run("", text), 0);
+  ASSERT_TRUE(compileScene(text, "dump.scene", "/nonexistent", dumped, error)) << error;
+  EXPECT_EQ(sceneCppSource(dumped), sceneCppSource(source));
+  EXPECT_EQ(text, dumpScene(source.packed()));
+
+  const std::filesystem::path file = dir / "show.scene";
+  std::string none;
+  ASSERT_EQ(run("--out " + file.string(), none), 0);
+  EXPECT_EQ(none, "");
+  EXPECT_EQ(readFile(file), text);
+
+  EXPECT_EQ(run("--verbose", none), 2);
+  EXPECT_EQ(readFile(dir / "err.txt").rfind("sillow-tool: unexpected argument '--verbose'\n", 0), 0u);
   std::filesystem::remove_all(dir);
 }
 
