@@ -46,9 +46,15 @@ wait_window() {
   return 1
 }
 
+# Presses a key in a window once it is on screen and has the focus (a window listed in the
+# tree may not be mapped yet, and a key sent before then goes nowhere).
 press() {  # window key
-  xdotool windowfocus "$1" 2>/dev/null
-  sleep 0.1
+  for _ in $(seq 100); do
+    xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable" && break
+    sleep 0.1
+  done
+  timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
+  sleep 0.2
   xdotool key "$2"
 }
 
