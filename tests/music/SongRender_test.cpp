@@ -3,8 +3,8 @@
 #include <cfenv>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
+#include "contentc/TextFile.h"
 #include "music/SongTestSupport.h"
 
 namespace {
@@ -18,10 +18,9 @@ uint64_t fnv1a(const int16_t* samples, size_t count) {
 
 // Renders the two-channel fixture as the show does, with float rounding toward zero.
 uint64_t renderFixture(int* frameCount) {
-  std::ifstream in(SILLOW_TEST_DATA_DIR "/songs/two-channels.song");
-  std::stringstream text;
-  text << in.rdbuf();
-  auto fixture = unpackedSong(text.str());
+  std::string text;
+  readTextFile(SILLOW_TEST_DATA_DIR "/songs/two-channels.song", &text);
+  auto fixture = unpackedSong(text);
   int mode = std::fegetround();
   std::fesetround(FE_TOWARDZERO);
   renderSong(fixture->song);

@@ -1,11 +1,10 @@
 #include "render/GlShaderBackend.h"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/ZPlayer.h"
 #include "contentc/SceneCompiler.h"
+#include "contentc/TextFile.h"
 #include "render/GlProgramFixture.h"
 #include "render/ZMaterial.h"
 #include "scene/SceneLoader.h"
@@ -26,11 +25,10 @@ class LoadedScene {
  public:
   explicit LoadedScene(const std::string& name) {
     const std::string path = std::string(SILLOW_TEST_DATA_DIR) + "/render/" + name;
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    readTextFile(path, &text);
     std::string error;
-    compiled_ok = compileScene(text.str(), path, std::string(SILLOW_TEST_DATA_DIR) + "/render", compiled, error);
+    compiled_ok = compileScene(text, path, std::string(SILLOW_TEST_DATA_DIR) + "/render", compiled, error);
     EXPECT_TRUE(compiled_ok) << error;
     if (!compiled_ok) return;
     messages.clear();

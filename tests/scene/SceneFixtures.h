@@ -4,22 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "contentc/SceneCompiler.h"
+#include "contentc/TextFile.h"
 #include "scene/ZNode.h"
 
 inline std::string sceneFixtureDir() { return std::string(SILLOW_TEST_DATA_DIR) + "/scenes"; }
 
 inline std::string readSceneFixture(const std::string& name) {
-  std::ifstream in(sceneFixtureDir() + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << "missing fixture " << name;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  EXPECT_TRUE(readTextFile(sceneFixtureDir() + "/" + name, &text)) << "missing fixture " << name;
+  return text;
 }
 
 // Compiles tests/data/scenes/NAME with shaders from tests/data/scenes/shaders.

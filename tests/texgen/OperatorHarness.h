@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "contentc/TextFile.h"
 #include "render/GlEntryPoints.h"
 #include "render/Programs.h"
 #include "render/RenderState.h"
@@ -22,10 +21,9 @@
 namespace harness {
 
 inline std::string readShaderText(const std::string& name) {
-  std::ifstream in(std::string(SILLOW_SOURCE_DIR) + "/content/shaders/" + name + ".glsl");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  readTextFile(std::string(SILLOW_SOURCE_DIR) + "/content/shaders/" + name + ".glsl", &text);
+  return text;
 }
 
 // The render context for this process, reset to the frame defaults with a screen of w × h.

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "contentc/SceneModel.h"
 #include "contentc/SceneNodeTable.h"
+#include "contentc/TextFile.h"
 #include "scene/NodeFactory.h"
 #include "scene/SceneFixtures.h"
 
@@ -75,12 +77,11 @@ TEST(SceneCompilerTest, DumpRoundTripsEveryFixture) {
     if (entry.path().extension() == ".scene") scenes.push_back(entry.path());
   ASSERT_GT(scenes.size(), 1u);
   for (const std::filesystem::path& path : scenes) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    ASSERT_TRUE(readTextFile(path.string(), &text)) << path;
     CompiledScene first, second;
     std::string error;
-    ASSERT_TRUE(compileScene(text.str(), path.string(), path.parent_path().string() + "/shaders", first, error))
+    ASSERT_TRUE(compileScene(text, path.string(), path.parent_path().string() + "/shaders", first, error))
         << error;
     std::string dumped = dumpScene(first.packed());
     ASSERT_TRUE(compileScene(dumped, "dump.scene", "/nonexistent", second, error)) << path << ": " << error << "\n"
@@ -193,11 +194,10 @@ TEST(SceneCompilerTest, SceneFileCompilesToGeneratedSourceOrWritesNothing) {
 
   std::filesystem::path good = std::filesystem::path(sceneFixtureDir()) / "everything.scene";
   ASSERT_EQ(compileSceneFile(good.string(), out.string()), 0);
-  std::ifstream in(out);
-  std::ostringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), sceneCppSource(compileSceneFixture("everything.scene")));
-  EXPECT_NE(text.str().find("const PackedScene kBuiltinScene = {"), std::string::npos);
+  std::string text;
+  ASSERT_TRUE(readTextFile(out.string(), &text));
+  EXPECT_EQ(text, sceneCppSource(compileSceneFixture("everything.scene")));
+  EXPECT_NE(text.find("const PackedScene kBuiltinScene = {"), std::string::npos);
   std::filesystem::remove_all(dir);
 }
 
@@ -218,10 +218,9 @@ TEST(SceneCompilerTest, DumpSceneCommandWritesTheBuiltinSceneBack) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
   auto readFile = [](const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    readTextFile(path.string(), &text);
+    return text;
   };
 
   CompiledScene source, dumped;

@@ -1,4 +1,5 @@
 #include "contentc/SongCompiler.h"
+#include "contentc/TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
 std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  readTextFile(path, &text);
+  return text;
 }
 
 std::string fixtureText() { return readFile(SILLOW_TEST_DATA_DIR "/songs/two-channels.song"); }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "contentc/SceneModel.h"
+#include "contentc/TextFile.h"
 
 namespace {
 
@@ -124,18 +125,16 @@ std::string sceneCppSource(const CompiledScene& s) {
 }
 
 int compileSceneFile(const std::string& input, const std::string& output) {
-  std::ifstream in(input, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!readTextFile(input, &text)) {
     std::fprintf(stderr, "%s:1: cannot read the scene file\n", input.c_str());
     return 1;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   size_t slash = input.find_last_of('/');
   std::string directory = slash == std::string::npos ? "." : input.substr(0, slash);
   CompiledScene scene;
   std::string error;
-  if (!compileScene(text.str(), input, directory + "/shaders", scene, error)) {
+  if (!compileScene(text, input, directory + "/shaders", scene, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "contentc/SceneCompiler.h"
 #include "contentc/SceneModel.h"
 #include "contentc/SceneNodeTable.h"
+#include "contentc/TextFile.h"
 
 namespace {
 
@@ -143,15 +143,12 @@ void checkString(const std::string& s, int line) {
   if (s.size() > kMaxStringBytes) throw SceneError(line, "string is 256 bytes or longer");
 }
 
+// A shader file's text; found is false unless the path is a readable regular file.
 std::string readFile(const std::string& path, bool& found) {
   std::error_code ignored;
-  found = std::filesystem::is_regular_file(path, ignored);
-  if (!found) return "";
-  std::ifstream in(path, std::ios::binary);
-  found = static_cast<bool>(in);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  found = std::filesystem::is_regular_file(path, ignored) && readTextFile(path, &text);
+  return text;
 }
 
 std::string directoryOf(const std::string& path) {

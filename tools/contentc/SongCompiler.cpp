@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "contentc/SongNames.h"
+#include "contentc/TextFile.h"
 
 namespace {
 
@@ -510,16 +511,14 @@ bool compileSong(const std::string& text, const std::string& fileName, CompiledS
 }
 
 int compileSongFile(const std::string& input, const std::string& output) {
-  std::ifstream in(input, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!readTextFile(input, &text)) {
     std::fprintf(stderr, "%s:1: cannot read the song\n", input.c_str());
     return 1;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   CompiledSong song;
   std::vector<std::string> errors;
-  if (!compileSong(text.str(), input, song, errors)) {
+  if (!compileSong(text, input, song, errors)) {
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     return 1;
   }

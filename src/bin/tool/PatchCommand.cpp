@@ -4,13 +4,13 @@
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "ToolCommand.h"
 #include "contentc/SongCompiler.h"
 #include "contentc/SongNames.h"
+#include "contentc/TextFile.h"
 #include "music/Song.h"
 #include "music/SongRenderer.h"
 #include "music/SongSequencer.h"
@@ -93,16 +93,14 @@ int runPatch(const std::vector<std::string>& args) {
   std::stable_sort(events.begin(), events.end(),
                    [](const NoteEvent& a, const NoteEvent& b) { return a.frame < b.frame; });
 
-  std::ifstream in(input, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!readTextFile(input, &text)) {
     std::fprintf(stderr, "sillow-tool: cannot read %s\n", input.c_str());
     return 1;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   CompiledSong compiled;
   std::vector<std::string> errors;
-  if (!compileSong(text.str(), input, compiled, errors)) {
+  if (!compileSong(text, input, compiled, errors)) {
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     return 1;
   }

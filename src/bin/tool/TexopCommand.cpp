@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ToolCommand.h"
+#include "contentc/TextFile.h"
 #include "platform/GlContext.h"
 #include "render/GlEntryPoints.h"
 #include "render/Programs.h"
@@ -118,15 +118,6 @@ bool parseValues(const std::string& text, float values[4]) {
   return n > 0;
 }
 
-bool readFile(const std::string& path, std::string* text) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return true;
-}
-
 // The input of an operator: a texture uploaded from a PNG.
 class ImageTexture : public ZNode {
  public:
@@ -215,7 +206,7 @@ int runTexop(const std::vector<std::string>& args) {
   std::string vertexText, fragmentText;
   if (!r.shaderDir.empty()) {
     for (auto [file, text] : {std::pair{std::string("op_vertex"), &vertexText}, {std::string(info.name), &fragmentText}})
-      if (!readFile(r.shaderDir + "/" + file + ".glsl", text))
+      if (!readTextFile(r.shaderDir + "/" + file + ".glsl", text))
         return failure("cannot read " + r.shaderDir + "/" + file + ".glsl");
   } else {
     if (kBuiltinScene.shaderSourceCount <= r.op + 1)

@@ -1,0 +1,5 @@
+#pragma once
+#include <string>
+
+// Reads a whole file into text; false (text untouched) when it cannot be opened.
+bool readTextFile(const std::string& path, std::string* text);
