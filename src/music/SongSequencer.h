@@ -91,6 +91,21 @@ void dispatchSongEvents(Song* song, int c, Player& player) {
   }
 }
 
+// Mixes one block of the players into mix, writes it to out as 16-bit stereo frames and
+// advances each player's song beat; returns the end of what it wrote.
+template <class Player>
+int16_t* renderMixedBlock(Player* const* players, int count, SignalBuffer& mix, float masterGain, int16_t* out) {
+  mix.clear();
+  for (int c = 0; c < count; ++c) players[c]->renderBlock(mix);
+  for (int j = 0; j < kSongBlockFrames; ++j) {
+    *out++ = songOutputSample(mix.channel[0][j], masterGain);
+    *out++ = songOutputSample(mix.channel[1][j], masterGain);
+  }
+  for (int c = 0; c < count; ++c)
+    players[c]->songBeat = static_cast<float>(players[c]->songBeat + players[c]->beatsPerSecond * kSongBlockSeconds);
+  return out;
+}
+
 // Sizes and clears the sample buffer, then renders every whole block of the song.
 template <class Player>
 void renderSongBlocks(Song* song, Player* const* players, SignalBuffer& mix) {
@@ -109,15 +124,7 @@ void renderSongBlocks(Song* song, Player* const* players, SignalBuffer& mix) {
     if (stepSongRow(song) && gSongProgress) gSongProgress(song->progressText);
     for (int c = 0; c < song->channelCount; ++c) dispatchSongEvents(song, c, *players[c]);
 
-    mix.clear();
-    for (int c = 0; c < song->channelCount; ++c) players[c]->renderBlock(mix);
-    for (int j = 0; j < kSongBlockFrames; ++j) {
-      *out++ = songOutputSample(mix.channel[0][j], song->masterGain);
-      *out++ = songOutputSample(mix.channel[1][j], song->masterGain);
-    }
-    for (int c = 0; c < song->channelCount; ++c)
-      players[c]->songBeat =
-          static_cast<float>(players[c]->songBeat + players[c]->beatsPerSecond * kSongBlockSeconds);
+    out = renderMixedBlock(players, song->channelCount, mix, song->masterGain, out);
 
     song->rowSamples += 256.0f;
     blockEnd += 256.0f;

@@ -121,6 +121,7 @@ int runPatch(const std::vector<std::string>& args) {
   SignalBuffer mix;
   mix.init(2, kSongBlockFrames);
   size_t next = 0;
+  int16_t* out = samples.data();
   for (int32_t b = 0; b < blocks; ++b) {
     int64_t blockEnd = static_cast<int64_t>(b + 1) * kSongBlockFrames;
     for (; next < events.size() && events[next].frame < blockEnd; ++next) {
@@ -130,14 +131,7 @@ int runPatch(const std::vector<std::string>& args) {
         instrument->queueNoteOff(events[next].note);
       }
     }
-    mix.clear();
-    instrument->renderBlock(mix);
-    for (int j = 0; j < kSongBlockFrames; ++j) {
-      samples[(static_cast<size_t>(b) * kSongBlockFrames + j) * 2] = songOutputSample(mix.channel[0][j], song->masterGain);
-      samples[(static_cast<size_t>(b) * kSongBlockFrames + j) * 2 + 1] =
-          songOutputSample(mix.channel[1][j], song->masterGain);
-    }
-    instrument->songBeat = static_cast<float>(instrument->songBeat + instrument->beatsPerSecond * kSongBlockSeconds);
+    out = renderMixedBlock(&instrument, 1, mix, song->masterGain, out);
   }
   std::fesetround(FE_TONEAREST);
 
