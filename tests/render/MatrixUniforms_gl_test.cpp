@@ -1,11 +1,11 @@
 #include "render/MatrixUniforms.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "render/GlEntryPoints.h"
 #include "render/MatrixProbe.h"
 #include "render/ProgramRecord.h"
+#include "render/UniformProbe.h"
 #include "support/GlTestContext.h"
 
 namespace {
@@ -23,22 +23,15 @@ void main() {
 )";
 const char* kFragmentSource = "void main() { gl_FragColor = vec4(1.0); }";
 
-GLuint compile(GLenum type, const char* source) {
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  return shader;
-}
-
 class MatrixUniformsTest : public MatrixContextTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ensureGlContext());
-    getUniform = reinterpret_cast<PFNGLGETUNIFORMFVPROC>(SDL_GL_GetProcAddress("glGetUniformfv"));
+    getUniform = uniformReader();
     ASSERT_NE(getUniform, nullptr);
     program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, kVertexSource));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, kFragmentSource));
+    glAttachShader(program, compileShaderText(GL_VERTEX_SHADER, kVertexSource));
+    glAttachShader(program, compileShaderText(GL_FRAGMENT_SHADER, kFragmentSource));
     glLinkProgram(program);
     GLint linked = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);

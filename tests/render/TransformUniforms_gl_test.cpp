@@ -1,6 +1,5 @@
 // Cameras and transforms hand their matrices to the current program as they change them.
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,6 +8,7 @@
 #include "render/MatrixProbe.h"
 #include "render/ProgramRecord.h"
 #include "render/Programs.h"
+#include "render/UniformProbe.h"
 #include "scene/NodeFactory.h"
 #include "support/GlTestContext.h"
 
@@ -19,13 +19,6 @@ uniform mat4 modelMatrix, viewMatrix, projectionMatrix;
 void main() { gl_Position = projectionMatrix * viewMatrix * modelMatrix * gl_Vertex; }
 )";
 const char* kFragmentSource = "void main() { gl_FragColor = vec4(1.0); }";
-
-GLuint compile(GLenum type, const char* source) {
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  return shader;
-}
 
 // What the program holds for the three matrices at one moment.
 struct Uploaded {
@@ -45,9 +38,9 @@ class TransformFeedTest : public MatrixContextTest {
  protected:
   void SetUp() override {
     requireGl();
-    getUniform = reinterpret_cast<PFNGLGETUNIFORMFVPROC>(SDL_GL_GetProcAddress("glGetUniformfv"));
+    getUniform = uniformReader();
     ASSERT_NE(getUniform, nullptr);
-    linkProgram(record, compile(GL_VERTEX_SHADER, kVertexSource), compile(GL_FRAGMENT_SHADER, kFragmentSource));
+    linkProgram(record, compileShaderText(GL_VERTEX_SHADER, kVertexSource), compileShaderText(GL_FRAGMENT_SHADER, kFragmentSource));
     ASSERT_EQ(record.error, nullptr);
     for (BuiltinUniform b : {kModelMatrix, kViewMatrix, kProjectionMatrix})
       ASSERT_NE(record.builtinLocations[b], -1) << b;

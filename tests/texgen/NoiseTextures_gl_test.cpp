@@ -9,6 +9,7 @@
 #include "render/ZRenderContext.h"
 #include "scene/anim/Noise.h"
 #include "support/GlTestContext.h"
+#include "texgen/OperatorHarness.h"
 
 namespace {
 
@@ -23,12 +24,11 @@ class NoiseTextures : public ::testing::Test {
     gRenderContext = rc;
   }
 
-  // The texture's level 0 as RGBA floats.
+  // The texture's level 0 as RGBA floats; it must hold exactly this many texels.
   std::vector<float> readBack(unsigned texture, int texels) {
-    std::vector<float> data(texels * 4, -7.0f);
-    bindTexture(texture, 0);
-    glActiveTexture(GL_TEXTURE0);  // a texture already on unit 0 selects no unit
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, data.data());
+    std::vector<float> data = harness::readTexture(texture);
+    EXPECT_EQ(data.size(), static_cast<size_t>(texels) * 4);
+    data.resize(static_cast<size_t>(texels) * 4, -7.0f);
     return data;
   }
 
