@@ -46,7 +46,9 @@ bool createWindow(const char* title, int clientWidth, int clientHeight, bool ful
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+  // A framed window can be resized and maximised like any overlapped window.
+  const Uint32 flags =
+      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_RESIZABLE);
   window = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags);
   if (!window) return false;
   if (fullscreen) {

@@ -16,7 +16,8 @@ bool changeDisplayMode(int width, int height, int bitsPerPixel);
 void restoreDisplayMode();
 
 // Creates the window at screen position (0, 0) with the given client size: full screen in
-// the mode chosen by changeDisplayMode (cursor hidden) or as an ordinary framed window.
+// the mode chosen by changeDisplayMode (cursor hidden) or as an ordinary framed window that
+// can be resized and maximised.
 // Requests double-buffered RGBA 8888 with 24 depth bits and no stencil.
 bool createWindow(const char* title, int clientWidth, int clientHeight, bool fullscreen);
 // Creates a compatibility-profile GL context for the window.

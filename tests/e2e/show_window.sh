@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real show under Xvfb: answer No to the full-screen question, check the window's client
-# size and the loading screen, end with Escape; a second run ends by closing the window.
+# size, that it sets no size limits and the loading screen, end with Escape; a second run
+# ends by closing the window.
 # usage: show_window.sh SILLOW SILLOW_TOOL
 set -u
 SILLOW=$(readlink -f "$1")
@@ -30,6 +31,10 @@ GEOMETRY=$(xwininfo -id "$WINDOW")
 WIDTH=$(echo "$GEOMETRY" | awk '/^ *Width:/ {print $2}')
 HEIGHT=$(echo "$GEOMETRY" | awk '/^ *Height:/ {print $2}')
 [ "$WIDTH" = 1920 ] && [ "$HEIGHT" = 1080 ] || fail "client area is ${WIDTH}x${HEIGHT}, not 1920x1080"
+
+# The window can be resized and maximised: no size limits in its hints.
+HINTS=$(xprop -id "$WINDOW" WM_NORMAL_HINTS)
+echo "$HINTS" | grep -Eq "minimum size|maximum size" && fail "the window limits its size: $HINTS"
 
 sleep 3.5  # the fade; keys pressed while loading would also work, once the loop runs
 press "$WINDOW" Escape
