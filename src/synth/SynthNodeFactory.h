@@ -1,5 +1,7 @@
 #pragma once
 // Chooses the node class for a create command by graph column and type code.
+// Declared here for the instrument and its voices; defined in src/factories/, above
+// the node folders, since it is the one place that knows every node class.
 
 class Instrument;
 class Node;
