@@ -1,0 +1,39 @@
+#pragma once
+// Small conversions every synthesizer node uses: decibels, logarithms, powers of
+// two, clamping and rounding.
+
+#include <cmath>
+#include <cstdint>
+
+// 10^(x/20), computed in double and rounded once to single precision.
+inline float decibelsToGain(float x) { return static_cast<float>(std::pow(10.0, static_cast<double>(x) / 20.0)); }
+
+inline float gainToDecibels(float x) { return 20.0f * std::log10(x); }
+
+inline float logBase2(float x) { return std::log(x) / std::log(2.0f); }
+
+// Smallest power of two >= n, for n >= 1.
+inline uint32_t nextPowerOfTwo(uint32_t n) {
+  n -= 1;
+  n |= n >> 1;
+  n |= n >> 2;
+  n |= n >> 4;
+  n |= n >> 8;
+  n |= n >> 16;
+  return n + 1;
+}
+
+// lo when x < lo, hi when x > hi, else x (also when lo > hi, unlike std::clamp).
+template <typename T>
+inline T clampValue(T x, T lo, T hi) {
+  if (x < lo) return lo;
+  if (x > hi) return hi;
+  return x;
+}
+
+// Nearest integer, halves away from zero; independent of the rounding mode.
+inline int32_t roundHalfAway(float x) {
+  int32_t n = static_cast<int32_t>(x);
+  if (x >= 0.0f) return x - static_cast<float>(n) >= 0.5f ? n + 1 : n;
+  return static_cast<float>(n) - x >= 0.5f ? n - 1 : n;
+}

@@ -1,0 +1,104 @@
+#include "synth/fx/HalfBandFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+#include "synth/SignalBuffer.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+HalfBandFilter designedFilter() {
+  HalfBandFilter filter;
+  filter.design(HalfBandFilter::kTransition, HalfBandFilter::kAttenuation);
+  return filter;
+}
+
+std::vector<float> sine(double cyclesPerSample, int n) {
+  std::vector<float> x(n);
+  for (int j = 0; j < n; ++j) x[j] = static_cast<float>(std::sin(2.0 * kPi * cyclesPerSample * j));
+  return x;
+}
+
+// Amplitude and phase of the component at the given frequency over x[from, from + n).
+std::complex<double> component(const std::vector<float>& x, double cyclesPerSample, int from, int n) {
+  std::complex<double> sum;
+  for (int j = from; j < from + n; ++j)
+    sum += static_cast<double>(x[j]) * std::polar(1.0, -2.0 * kPi * cyclesPerSample * j);
+  return sum * (2.0 / n);
+}
+
+// Runs the signal through the filter in blocks of 256 source frames, the same on both channels.
+std::vector<float> upsampled(HalfBandFilter& filter, const std::vector<float>& x) {
+  SignalBuffer in, out;
+  in.init(2, 256);
+  out.init(2, 512);
+  std::vector<float> y;
+  for (size_t at = 0; at + 256 <= x.size(); at += 256) {
+    for (int j = 0; j < 256; ++j) in.channel[0][j] = in.channel[1][j] = x[at + j];
+    filter.upsample(in, out);
+    y.insert(y.end(), out.channel[0], out.channel[0] + 512);
+  }
+  return y;
+}
+
+std::vector<float> downsampled(HalfBandFilter& filter, const std::vector<float>& x) {
+  SignalBuffer in, out;
+  in.init(2, 512);
+  out.init(2, 256);
+  std::vector<float> y;
+  for (size_t at = 0; at + 512 <= x.size(); at += 512) {
+    for (int j = 0; j < 512; ++j) in.channel[0][j] = in.channel[1][j] = x[at + j];
+    filter.downsample(in, out.channel);
+    for (int j = 0; j < 256; ++j) EXPECT_EQ(out.channel[0][j], out.channel[1][j]);
+    y.insert(y.end(), out.channel[0], out.channel[0] + 256);
+  }
+  return y;
+}
+
+TEST(HalfBandFilterTest, DesignGivesOrderThirteenAndItsSixCoefficients) {
+  HalfBandFilter filter = designedFilter();
+  ASSERT_EQ(filter.count, 6);
+  const float expected[] = {0.04536f, 0.16809f, 0.33715f, 0.52238f, 0.70806f, 0.89745f};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(filter.coefficients[i], expected[i], 5e-5f) << i;
+}
+
+TEST(HalfBandFilterTest, UpThenDownReturnsALowSineWithASmallDelay) {
+  HalfBandFilter up = designedFilter(), down = designedFilter();
+  const double f = 441.0 / 44100.0;  // 100 samples per cycle
+  std::vector<float> x = sine(f, 256 * 40);
+  std::vector<float> y = downsampled(down, upsampled(up, x));
+  ASSERT_EQ(y.size(), x.size());
+  std::complex<double> in = component(x, f, 5000, 5000), out = component(y, f, 5000, 5000);
+  EXPECT_NEAR(std::abs(out) / std::abs(in), 1.0, 1e-3);
+  double delaySamples = std::arg(in / out) / (2.0 * kPi * f);
+  EXPECT_GT(delaySamples, 0.5);
+  EXPECT_LT(delaySamples, 8.0);
+}
+
+TEST(HalfBandFilterTest, UpsamplingKeepsThePassbandAndSuppressesTheImage) {
+  HalfBandFilter up = designedFilter();
+  // 4410 Hz at 44100 Hz; at the doubled rate its image lies at 39690 Hz.
+  std::vector<float> y = upsampled(up, sine(0.1, 256 * 20));
+  EXPECT_NEAR(std::abs(component(y, 0.05, 4000, 4000)), 1.0, 1e-3);
+  EXPECT_LT(20.0 * std::log10(std::abs(component(y, 0.45, 4000, 4000))), -75.0);
+}
+
+TEST(HalfBandFilterTest, DownsamplingSuppressesWhatWouldAlias) {
+  HalfBandFilter down = designedFilter();
+  // 30870 Hz at 88200 Hz would fold to 13230 Hz at 44100 Hz.
+  std::vector<float> y = downsampled(down, sine(0.35, 512 * 20));
+  EXPECT_LT(20.0 * std::log10(std::abs(component(y, 0.3, 2000, 2000))), -75.0);
+  // After clear() the filter answers like a fresh one.
+  down.clear();
+  HalfBandFilter fresh = designedFilter();
+  std::vector<float> x = sine(0.01, 512);
+  EXPECT_EQ(downsampled(down, x), downsampled(fresh, x));
+}
+
+}  // namespace
