@@ -2,50 +2,94 @@
 // 16-bit little-endian stereo frames, read back on later runs instead of rendering.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "music/Song.h"
 
 namespace {
 
+constexpr int kBytesPerFrame = 4;
+
+// Reads the cache into the song. False when there is none to trust, so that the song is
+// rendered and the cache written anew.
 bool readCache(Song* song, const char* path) {
+  // Only a regular file holds a soundtrack. A FIFO would block the open for ever and a
+  // directory reads nothing, so anything else counts as missing; this is checked before
+  // opening, and again on the open file in case the name changed in between.
+  struct stat info;
+  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   std::FILE* file = std::fopen(path, "rb");
   if (!file) return false;
-  // Only a regular file holds a soundtrack: a directory of that name opens here but reads
-  // nothing and reports a meaningless size. It counts as missing, so the render writes.
-  struct stat info;
   if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
     std::fclose(file);
     return false;
   }
-  long size = 0;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  std::fseek(file, 0, SEEK_SET);
-  song->frameCount = static_cast<int32_t>(size > 0 ? size / 4 : 0);
-  song->samples = new int16_t[2 * static_cast<size_t>(song->frameCount)]();
-  size_t read = std::fread(song->samples, 4, static_cast<size_t>(song->frameCount), file);
+  // The size decides the frame count, which must fit the 32-bit frame counter.
+  const off_t frames = info.st_size / kBytesPerFrame;
+  int16_t* samples = nullptr;
+  if (frames > INT32_MAX) {
+    std::fprintf(stderr, "sillow: music cache \"%s\" holds more frames than a song can; rendering it again\n", path);
+  } else {
+    samples = new (std::nothrow) int16_t[2 * static_cast<size_t>(frames)];
+    if (!samples)
+      std::fprintf(stderr, "sillow: no memory to load the music cache \"%s\"; rendering it again\n", path);
+  }
+  if (!samples) {
+    std::fclose(file);
+    return false;
+  }
+  const size_t count = static_cast<size_t>(frames);
+  const size_t read = std::fread(samples, kBytesPerFrame, count, file);
   std::fclose(file);
-  if (read != static_cast<size_t>(song->frameCount))
+  if (read != count) {
+    std::memset(samples + 2 * read, 0, (count - read) * kBytesPerFrame);
     std::fprintf(stderr, "sillow: music cache \"%s\" ended early; the rest is silence\n", path);
+  }
+  song->frameCount = static_cast<int32_t>(frames);
+  song->samples = samples;
   return true;
 }
 
+// Writes the cache to a temporary file beside it, then renames that over the cache, so a
+// show stopped while writing never leaves a truncated cache that the next start would trust.
 void writeCache(const Song* song, const char* path) {
-  std::FILE* file = std::fopen(path, "wb");
-  bool ok = file != nullptr;
-  if (ok) ok = std::fwrite(song->samples, 4, static_cast<size_t>(song->frameCount), file) ==
-               static_cast<size_t>(song->frameCount);
+  std::string temporary = std::string(path) + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
   int error = errno;
+  std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  if (fd >= 0 && !file) close(fd);
+  bool ok = file != nullptr;
+  if (ok) {
+    // mkstemp makes the file private; the cache gets the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    const size_t count = static_cast<size_t>(song->frameCount);
+    ok = std::fwrite(song->samples, kBytesPerFrame, count, file) == count && std::fflush(file) == 0 &&
+         fsync(fd) == 0;
+    error = errno;
+  }
   if (file && std::fclose(file) != 0 && ok) {
     ok = false;
     error = errno;
   }
-  if (!ok)
+  if (ok && std::rename(temporary.c_str(), path) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    if (fd >= 0) std::remove(temporary.c_str());
     std::fprintf(stderr, "sillow: cannot write the music cache \"%s\" (%s); the soundtrack stays in memory\n", path,
                  std::strerror(error));
+  }
 }
 
 }  // namespace
