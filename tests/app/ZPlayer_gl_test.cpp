@@ -164,6 +164,18 @@ TEST_F(ZPlayerTest, ShowTimeStopsAtTheMusicLengthAndStaysThere) {
   EXPECT_EQ(gFrameCounter, framesBefore + 4);
 }
 
+TEST_F(ZPlayerTest, MusicLengthIsTheFrameCountInSecondsWithItsFraction) {
+  // One position of one row: 4793 + 441000 frames, not a whole number of seconds.
+  const uint16_t rows[] = {1};
+  PackedSong song = emptySong();
+  song.positionCount = 1;
+  song.rowsPerPosition = rows;
+  player.capture = true;
+  player.startUp(emptyScene(), song, shaders);
+  ASSERT_EQ(gSong->frameCount, 445793);
+  EXPECT_FLOAT_EQ(player.musicLength, 445793 / 44100.0f);
+}
+
 // What the root node finds when the show frame calls it.
 class ProbeRoot : public ZNode {
  public:

@@ -90,7 +90,8 @@ TEST_F(BlockRenderer, FullSongLengthEndsWithAPartialSilentBlock) {
 
 TEST_F(BlockRenderer, DispatchesEachRowInTheBlockThatContainsItsStart) {
   std::vector<RecordingPlayer> players(2);
-  render(twoPositionSong("pattern 1\n0 C-4:100\n1 D-4:90 C-4:off\n2 set:1.22.1=-0.5\n3 word:0x00AA0000 E-4:1\nend\n"
+  render(twoPositionSong("pattern 1\n0 C-4:100\n1 D-4:90 C-4:off\n2 set:1.22.1=-0.5\n"
+                         "3 word:0x00AA0000 word:0x00913C40 word:0x00813C00 E-4:1\nend\n"
                          "pattern 2\n0 F-4:2\nend\n"),
          players);
   const std::vector<std::string> expected = {
@@ -98,11 +99,48 @@ TEST_F(BlockRenderer, DispatchesEachRowInTheBlockThatContainsItsStart) {
       "18 on 62 90",  // row 1 starts at frame 4793.5: block 18 holds frames 4608-4863
       "18 off 60",
       "37 param 1022010 -0.500000",  // row 2 at 9586.9: block 37 (9472-9727)
-      "56 on 64 1",                  // the no-op word is skipped
+      "56 on 64 1",                  // the no-op words are skipped: only 0x90 and 0x80 are notes
       "74 on 65 2",                  // position 1, row 0 at 19173.9: block 74 (18944-19199)
   };
   EXPECT_EQ(players[0].log, expected);
   EXPECT_TRUE(players[1].log.empty());  // the one channel's order list, read as channel 0 only
+}
+
+TEST_F(BlockRenderer, RowWhoseStartIsTheBlockEndStepsOneBlockLater) {
+  // At tempos 125 and 150 a row lasts a whole number of samples, so some rows start exactly
+  // where a block ends: that block has not passed the row start yet.
+  struct Case {
+    int tempo;
+    float samplesPerRow;
+    int row, block;
+  } cases[] = {
+      {125, 5292.0f, 63, 1302},  // 63 x 5292 = 333396, inside block 1302
+      {125, 5292.0f, 64, 1323},  // 64 x 5292 = 338688 = 1323 x 256
+      {150, 4410.0f, 127, 2187},
+      {150, 4410.0f, 128, 2205},  // 128 x 4410 = 564480 = 2205 x 256
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tempo) + " row " + std::to_string(c.row));
+    std::vector<RecordingPlayer> players(1);
+    render("tempo " + std::to_string(c.tempo) + "\nmaster-gain 1\npositions 256\npatterns 2\nchannel 0\norder 1\nend\n" +
+               "pattern 1\n" + std::to_string(c.row) + " C-4:1\nend\n",
+           players);
+    ASSERT_EQ(fixture_->song->samplesPerRow, c.samplesPerRow);
+    EXPECT_EQ(players[0].log, std::vector<std::string>{std::to_string(c.block) + " on 60 1"});
+  }
+}
+
+TEST_F(BlockRenderer, LengthOfWholeBlocksLeavesTheLastBlockSilent) {
+  // Two rows at tempo 125: 2 x 5292 + 441000 = 451584 frames, exactly 1764 blocks. The loop
+  // renders the 1763 blocks whose end lies below the length; the last block stays zero.
+  std::vector<RecordingPlayer> players(1);
+  players[0].mixValue = 0.25f;
+  render("tempo 125\nmaster-gain 1\npositions 2\npatterns 1\nchannel 0\norder 0\nend\n", players);
+  Song* song = fixture_->song;
+  ASSERT_EQ(song->frameCount, 451584);
+  EXPECT_EQ(players[0].block, 1763);
+  EXPECT_EQ(song->samples[2 * (451584 - 257)], songOutputSample(0.25f, 1.0f));
+  for (int frame = 451584 - 256; frame < 451584; ++frame) ASSERT_EQ(song->samples[2 * frame], 0) << frame;
 }
 
 TEST_F(BlockRenderer, DispatchesEventsOfPassedRowsAtTheNextBlock) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "music/SongTestSupport.h"
 
@@ -124,6 +125,35 @@ TEST(Song, SongSecondsCountsRowsOfEarlierPositions) {
   auto fixture = unpackedSong(twoPositionSong("", 16));
   EXPECT_EQ(songSeconds(fixture->song, 0, 0), 0.0f);
   EXPECT_EQ(songSeconds(fixture->song, 1, 8), 24.0f * 4793.47802734375f / 44100.0f);
+}
+
+TEST(Song, LiveCursorStepsOverAParameterChangeAsTwoWords) {
+  // The value 1.0 (0x3F800000) has bit 27 set and looks like a note off in bits 16-23;
+  // it is still only the second word of the change at row 1.
+  auto fixture = unpackedSong(twoPositionSong("pattern 1\n1 set:1.2.1=1\n2 D-4:1\nend\n"));
+  Song* song = fixture->song;
+  rewindSong(song);
+  advanceSongCursor(song, 1.5f * kRowSeconds);
+  EXPECT_EQ(song->currentRow, 1);
+  EXPECT_EQ(song->channelCursor[0], 2);  // before the note of row 2, which has not played
+  advanceSongCursor(song, 2.5f * kRowSeconds);
+  EXPECT_EQ(song->channelCursor[0], 3);
+}
+
+TEST(Song, SongSecondsRoundsProductAndQuotientToSinglePrecision) {
+  // Rows x samplesPerRow rounded to float, then / 44100 rounded to float. One rounding of
+  // the double result at the end differs at most of these places.
+  auto fixture = unpackedSong(twoPositionSong("", 256));
+  struct Case {
+    int position, row;
+    uint32_t bits;
+  } cases[] = {{0, 0, 0}, {0, 7, 0x3F42C859u}, {0, 63, 0x40DB2164u}, {1, 8, 0x41E590B2u}, {2, 0, 0x425E9BD3u}};
+  for (const Case& c : cases) {
+    float seconds = songSeconds(fixture->song, c.position, c.row);
+    uint32_t bits;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    EXPECT_EQ(bits, c.bits) << c.position << ", " << c.row;
+  }
 }
 
 TEST(Song, OutputSampleScalesClipsAndTruncates) {

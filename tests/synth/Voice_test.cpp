@@ -130,6 +130,27 @@ TEST_F(NoteTest, MonophonicThresholdZeroRetriggersEveryNote) {
   EXPECT_EQ(instrument.lastVoice, nullptr);
 }
 
+TEST_F(NoteTest, MonophonicVelocityAtTheThresholdRetriggersAndOneBelowGlides) {
+  buildVoices(false);
+  buildInstrumentOutput();
+  setting(1, 1.0f);
+  setting(4, 64.0f);
+  instrument.queueNoteOn(60, 100);
+  instrument.queueNoteOn(62, 63);  // below the threshold: legato
+  instrument.drainCommands();
+  EXPECT_EQ(instrument.lastVoice, instrument.voices[0]);
+  EXPECT_EQ(instrument.voices[0]->note, 62);
+  EXPECT_EQ(instrument.heldCount, 2);
+
+  instrument.queueNoteOn(64, 64);  // at the threshold: a new attack on a new voice
+  instrument.drainCommands();
+  EXPECT_FALSE(instrument.voices[0]->held);
+  EXPECT_EQ(instrument.lastVoice, instrument.voices[1]);
+  EXPECT_EQ(instrument.voices[1]->note, 64);
+  ASSERT_EQ(instrument.heldCount, 1);
+  EXPECT_EQ(instrument.heldNotes[0], 64);
+}
+
 TEST_F(NoteTest, SwitchingToMonophonicReleasesAllButTheLastVoice) {
   buildVoices(false);
   instrument.queueNoteOn(60, 100);

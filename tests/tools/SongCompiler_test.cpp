@@ -146,6 +146,15 @@ TEST(SongCompiler, DumpKeepsEveryBitOfRawEventWords) {
   }
 }
 
+TEST(SongCompiler, DumpKeepsParameterNumbersOfTwoDigits) {
+  CompiledSong song =
+      compileOrFail(kRawHeader + "pattern 1\n0 set:1.22.10=0.5\n1 set:0.3.12=-1\n2 set:2.17.99=3\nend\n");
+  std::string dump = dumpSong(song.packed());
+  EXPECT_NE(dump.find("set:1.22.10=0.5"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("set:2.17.99=3"), std::string::npos) << dump;
+  expectSameArrays(song, compileOrFail(dump));
+}
+
 TEST(SongCompiler, ShowSongHasTheShowConstants) {
   CompiledSong song = compileOrFail(readFile(SILLOW_SOURCE_DIR "/content/show.song"));
   EXPECT_EQ(song.tempo, 138);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "app/ZPlayer.h"
 #include "music/SongTestSupport.h"
@@ -107,6 +108,11 @@ TEST_F(SyncNodes, SyncTimeComparesTheShowTimeWithASongPlace) {
   EXPECT_LT(syncTime(173, 1, 2, place - 0.001f), 0.0f);
   EXPECT_EQ(syncTime(173, 1, 2, place), 0.0f);
   EXPECT_GT(syncTime(173, 1, 2, place + 0.001f), 0.0f);
+  // Seven rows in: 7 x samplesPerRow and then / 44100, each rounded to float.
+  float seventhRow = syncTime(172, 1, 3, 0.0f);
+  uint32_t bits;
+  std::memcpy(&bits, &seventhRow, sizeof bits);
+  EXPECT_EQ(bits, 0x3F42C859u);
 }
 
 }  // namespace
