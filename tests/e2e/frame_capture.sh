@@ -3,6 +3,7 @@
 # usage: frame_capture.sh SILLOW SILLOW_TOOL
 set -u
 TOOL=$(readlink -f "$2")
+DATA=$(cd "$(dirname "$0")/../data" && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 unset DISPLAY
@@ -31,6 +32,32 @@ BYTES=$("$TOOL" frames --from 2 --to 2.5 --fps 4 --size 16x8 --out - | wc -c)
 FIRST=$("$TOOL" frames --from 0 --to 3 --fps 2 --size 48x27 --out - | md5sum)
 SECOND=$("$TOOL" frames --from 0 --to 3 --fps 2 --size 48x27 --out - | md5sum)
 [ "$FIRST" = "$SECOND" ] || fail "two captures of the same frames differ"
+
+# --scene and --song compile sources in the process: the fixture's corners show its cColor0.
+"$TOOL" frame --time 0.5 --size 64x36 --scene "$DATA/scenes/pulse.scene" --song "$DATA/songs/two-channels.song" \
+  pulse.png 2>err.txt || fail "frame --scene: exit $? ($(cat err.txt))"
+CORNER=$(convert pulse.png -format '%[fx:int(255*p{0,0}.r+0.5)],%[fx:int(255*p{0,0}.g+0.5)],%[fx:int(255*p{0,0}.b+0.5)]' info:)
+[ "$CORNER" = "51,102,204" ] || fail "frame --scene: corner is $CORNER, expected the scene's cColor0 51,102,204"
+
+# A typo in a source: its file:line message, exit code 1 and no output written.
+sed 's/^node MinC/node MinCC/' "$DATA/scenes/pulse.scene" >typo.scene
+LINE=$(grep -n '^node MinCC' typo.scene | cut -d: -f1)
+sed 's/^tempo 138/tempo fast/' "$DATA/songs/two-channels.song" >typo.song
+SONG_LINE=$(grep -n '^tempo fast' typo.song | cut -d: -f1)
+for args in "frame --time 0 --scene typo.scene out.png" "frames --from 0 --to 1 --fps 2 --scene typo.scene --out out" \
+            "frame --time 0 --song typo.song out.png"; do
+  # shellcheck disable=SC2086
+  "$TOOL" $args >/dev/null 2>err.txt
+  CODE=$?
+  [ "$CODE" = 1 ] || fail "'$args': exit $CODE, expected 1"
+  case "$args" in
+    *typo.scene*) grep -q "^typo.scene:$LINE: " err.txt || fail "'$args': no typo.scene:$LINE message: $(cat err.txt)" ;;
+    *) grep -q "^typo.song:$SONG_LINE: " err.txt || fail "'$args': no typo.song:$SONG_LINE message: $(cat err.txt)" ;;
+  esac
+  [ ! -e out.png ] && [ ! -e out ] || fail "'$args' wrote its output despite the error"
+done
+"$TOOL" frame --time 0 --scene missing.scene out.png >/dev/null 2>err.txt
+[ $? = 1 ] && grep -q '^sillow-tool: cannot read missing.scene' err.txt || fail "missing --scene: $(cat err.txt)"
 
 # Bad arguments: a usage message and exit code 2.
 for args in "frame f.png" "frame --time x f.png" "frame --time 0 --size 0x10 f.png" "frame --time 0" \

@@ -32,8 +32,23 @@ check_wav "$work/solo.wav"
 "$tool" patch "$data/patch-lead.song" --notes "60@0:1.5 64@0.5:1" "$work/patch.wav" || fail "patch exited $?"
 check_wav "$work/patch.wav"
 
+# --song: the fixture's 32 rows at tempo 138 plus the 10-second tail, as the show renders it.
+"$tool" audio --song "$data/two-channels.song" "$work/fixture.wav" || fail "audio --song exited $?"
+check_wav "$work/fixture.wav"
+[ "$(stat -c %s "$work/fixture.wav")" = "$((44 + 4 * (153391 + 441000)))" ] || fail "audio --song length is not the fixture's"
+"$tool" patch --song "$data/two-channels.song" --channel 1 --notes "36@0:0.5" "$work/bass.wav" || fail "patch --channel exited $?"
+check_wav "$work/bass.wav"
+"$tool" patch --song "$data/two-channels.song" --notes "36@0:0.5" "$work/x.wav" 2>/dev/null
+[ $? -eq 1 ] || fail "patch of a two-channel song without --channel did not fail"
+sed 's/^patterns 4/patterns many/' "$data/two-channels.song" > "$work/typo.song"
+"$tool" audio --song "$work/typo.song" "$work/typo.wav" 2> "$work/typo.err"
+[ $? -eq 1 ] || fail "audio --song with a typo did not exit 1"
+grep -q "typo.song:5: " "$work/typo.err" || fail "audio --song typo: no file:line message: $(cat "$work/typo.err")"
+[ ! -e "$work/typo.wav" ] || fail "audio --song with a typo wrote its output"
+
 for args in "audio" "audio --channel 99 x.wav" "audio --bogus x.wav" "patch $data/patch-lead.song x.wav" \
-            "patch $data/patch-lead.song --notes 60@0 x.wav" "dump-song extra"; do
+            "patch $data/patch-lead.song --notes 60@0 x.wav" "dump-song extra" \
+            "patch --song $data/two-channels.song --channel 2 --notes 60@0:1 x.wav"; do
   "$tool" $args > /dev/null 2>&1
   rc=$?
   [ $rc -eq 2 ] || fail "'$args' exited $rc, expected 2"

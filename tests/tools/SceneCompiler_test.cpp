@@ -242,7 +242,7 @@ TEST(SceneCompilerTest, DumpSceneCommandWritesTheBuiltinSceneBack) {
   EXPECT_EQ(readFile(file), text);
 
   EXPECT_EQ(run("--verbose", none), 2);
-  EXPECT_EQ(readFile(dir / "err.txt").rfind("sillow-tool: unexpected argument '--verbose'\n", 0), 0u);
+  EXPECT_EQ(readFile(dir / "err.txt").rfind("sillow-tool: The following argument was not expected: --verbose\n", 0), 0u);
   std::filesystem::remove_all(dir);
 }
 

@@ -1,7 +1,8 @@
-// sillow-tool audio: renders the built-in soundtrack, or one channel of it, into a WAV file.
+// sillow-tool audio: renders the soundtrack, or one channel of it, into a WAV file.
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cfenv>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ContentSources.h"
 #include "ToolCommand.h"
 #include "music/Song.h"
 #include "music/WavWriter.h"
@@ -32,38 +34,35 @@ void drawProgress(const char* message) {
   std::fflush(stderr);
 }
 
-int runAudio(const std::vector<std::string>& args);
-
-const ToolCommand command("audio", "render the built-in soundtrack (or one channel) to a WAV file",
-                          "usage: sillow-tool audio [--channel N] OUT.wav\n"
-                          "  Renders the built-in song as the show does: 16-bit stereo at 44100 Hz.\n"
-                          "  --channel N  render only channel N (0-based); the others stay silent\n",
-                          runAudio);
-
-int runAudio(const std::vector<std::string>& args) {
+struct AudioOptions {
+  ContentSources content;
   int channel = -1;
-  std::string output;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--channel") {
-      if (i + 1 >= args.size()) return usageError(command, "--channel needs a channel number");
-      char* end = nullptr;
-      long value = std::strtol(args[++i].c_str(), &end, 10);
-      if (args[i].empty() || *end != '\0' || value < 0 || value >= kBuiltinSong.channelCount)
-        return usageError(command, "--channel needs a channel 0-" + std::to_string(kBuiltinSong.channelCount - 1) +
-                                       ", not '" + args[i] + "'");
-      channel = static_cast<int>(value);
-    } else if (!args[i].empty() && args[i][0] == '-') {
-      return usageError(command, "unknown option '" + args[i] + "'");
-    } else if (output.empty()) {
-      output = args[i];
-    } else {
-      return usageError(command, "only one output file");
-    }
-  }
-  if (output.empty()) return usageError(command, "missing OUT.wav");
+  std::string out;
+} gOptions;
+
+void defineAudio(CLI::App& app) {
+  app.add_option("--channel", gOptions.channel, "render only channel N (0-based); the others stay silent")
+      ->check(CLI::Range(0, 255))
+      ->type_name("N");
+  gOptions.content.addOptions(app, false, true);
+  app.add_option("OUT.wav", gOptions.out, "the WAV file to write")->required()->type_name("");
+}
+
+int runAudio();
+
+const ToolCommand command("audio", "render the soundtrack (or one channel) to a WAV file",
+                          "[--channel N] [--song FILE] OUT.wav",
+                          "Renders the song as the show does: 16-bit stereo at 44100 Hz.\n", defineAudio, runAudio);
+
+int runAudio() {
+  if (!gOptions.content.compile()) return 1;
+  PackedSong packed = gOptions.content.song();
+  const int channel = gOptions.channel;
+  if (channel >= packed.channelCount)
+    return usageError(command, "--channel needs a channel 0-" + std::to_string(packed.channelCount - 1) + ", not " +
+                                   std::to_string(channel));
 
   // A solo channel keeps its own order list; the others play the empty pattern 0 throughout.
-  PackedSong packed = kBuiltinSong;
   std::vector<uint8_t> order(packed.orderData, packed.orderData + packed.channelCount * packed.positionCount);
   if (channel >= 0) {
     for (int c = 0; c < packed.channelCount; ++c)
@@ -82,10 +81,7 @@ int runAudio(const std::vector<std::string>& args) {
   gSongProgress = nullptr;
 
   std::string error;
-  if (!writeWavFile(output, song->samples, song->frameCount, error)) {
-    std::fprintf(stderr, "sillow-tool: %s\n", error.c_str());
-    return 1;
-  }
+  if (!writeWavFile(gOptions.out, song->samples, song->frameCount, error)) return failure(error);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // sillow-tool dump-scene: the built-in scene arrays written back as scene text.
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
 
@@ -9,22 +10,21 @@
 
 namespace {
 
-int dumpBuiltinScene(const std::vector<std::string>& args);
+std::string gOutPath;
 
-const ToolCommand command("dump-scene", "print the built-in scene as scene text",
-                          "usage: sillow-tool dump-scene [--out FILE]\n"
+void defineDumpScene(CLI::App& app) {
+  app.add_option("--out", gOutPath, "write the text to FILE instead of standard output")->type_name("FILE");
+}
+
+int dumpBuiltinScene();
+
+const ToolCommand command("dump-scene", "print the built-in scene as scene text", "[--out FILE]",
                           "Prints the compiled built-in scene arrays as scene text (shader texts inline),\n"
                           "to standard output or to FILE. Compiling the text gives the same arrays.\n",
-                          dumpBuiltinScene);
+                          defineDumpScene, dumpBuiltinScene);
 
-int dumpBuiltinScene(const std::vector<std::string>& args) {
-  std::string outPath;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--out" && i + 1 < args.size())
-      outPath = args[++i];
-    else
-      return usageError(command, "unexpected argument '" + args[i] + "'");
-  }
+int dumpBuiltinScene() {
+  const std::string& outPath = gOutPath;
   std::string text = dumpScene(kBuiltinScene);
   if (outPath.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -33,10 +33,7 @@ int dumpBuiltinScene(const std::vector<std::string>& args) {
   std::ofstream out(outPath, std::ios::binary);
   out << text;
   out.close();
-  if (!out) {
-    std::fprintf(stderr, "sillow-tool: cannot write %s\n", outPath.c_str());
-    return 1;
-  }
+  if (!out) return failure("cannot write " + outPath);
   return 0;
 }
 

@@ -4,12 +4,11 @@
 
 namespace {
 
-int listCommands(const std::vector<std::string>&) {
+int listCommands() {
   for (const ToolCommand* c : toolCommands()) std::printf("%-12s %s\n", c->name, c->summary);
   return 0;
 }
 
-const ToolCommand command("commands", "list the commands of sillow-tool", "usage: sillow-tool commands\n",
-                          listCommands);
+const ToolCommand command("commands", "list the commands of sillow-tool", "", "", nullptr, listCommands);
 
 }  // namespace

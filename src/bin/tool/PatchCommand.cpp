@@ -1,5 +1,6 @@
 // sillow-tool patch: plays one instrument definition with a list of timed notes into a WAV file.
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cfenv>
 #include <cstdio>
@@ -7,10 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include "ContentSources.h"
 #include "ToolCommand.h"
-#include "contentc/SongCompiler.h"
 #include "contentc/SongNames.h"
-#include "contentc/TextFile.h"
 #include "music/Song.h"
 #include "music/SongRenderer.h"
 #include "music/SongSequencer.h"
@@ -27,16 +27,34 @@ struct NoteEvent {
   int note, velocity;
 };
 
-int runPatch(const std::vector<std::string>& args);
+struct PatchOptions {
+  std::string song, notes;
+  int channel = -1;
+  std::vector<std::string> files;
+} gOptions;
+
+void definePatch(CLI::App& app) {
+  app.add_option("--song", gOptions.song, "the song source whose instrument plays (instead of FILE)")
+      ->type_name("FILE");
+  app.add_option("--channel", gOptions.channel, "the channel whose instrument plays, for a song of several")
+      ->check(CLI::Range(0, 255))
+      ->type_name("N");
+  app.add_option("--notes", gOptions.notes, "the notes to play")->required()->type_name("LIST");
+  app.add_option("FILE OUT.wav", gOptions.files, "the song source and the WAV file to write")
+      ->expected(1, 2)
+      ->type_name("");
+}
+
+int runPatch();
 
 const ToolCommand command(
     "patch", "play one instrument definition with listed notes into a WAV file",
-    "usage: sillow-tool patch FILE --notes \"NOTE@START:LENGTH ...\" OUT.wav\n"
-    "  FILE is a song source with one channel; its instrument plays the notes.\n"
-    "  NOTE is a number (60) or a name (C-4), START and LENGTH are seconds;\n"
-    "  NOTE@START:LENGTH/VELOCITY sets the velocity (default 100).\n"
-    "  Example: --notes \"60@0:1.5 64@0.5:1\"\n",
-    runPatch);
+    "FILE|--song FILE [--channel N] --notes \"NOTE@START:LENGTH ...\" OUT.wav",
+    "FILE is a song source; the instrument of its one channel, or of channel N, plays the notes.\n"
+    "NOTE is a number (60) or a name (C-4), START and LENGTH are seconds;\n"
+    "NOTE@START:LENGTH/VELOCITY sets the velocity (default 100).\n"
+    "Example: --notes \"60@0:1.5 64@0.5:1\"\n",
+    definePatch, runPatch);
 
 bool parseNotes(const std::string& text, std::vector<NoteEvent>& events) {
   std::istringstream in(text);
@@ -69,50 +87,34 @@ bool parseNotes(const std::string& text, std::vector<NoteEvent>& events) {
   return !events.empty();
 }
 
-int runPatch(const std::vector<std::string>& args) {
-  std::string input, notes, output;
-  bool haveNotes = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--notes") {
-      if (i + 1 >= args.size()) return usageError(command, "--notes needs a list of notes");
-      notes = args[++i];
-      haveNotes = true;
-    } else if (!args[i].empty() && args[i][0] == '-') {
-      return usageError(command, "unknown option '" + args[i] + "'");
-    } else if (input.empty()) {
-      input = args[i];
-    } else if (output.empty()) {
-      output = args[i];
-    } else {
-      return usageError(command, "too many arguments");
-    }
-  }
-  if (input.empty() || output.empty() || !haveNotes) return usageError(command, "needs FILE, --notes and OUT.wav");
+int runPatch() {
+  std::vector<std::string> files = gOptions.files;
+  if (!gOptions.song.empty()) files.insert(files.begin(), gOptions.song);
+  if (files.size() != 2) return usageError(command, "needs one song source (FILE or --song FILE) and OUT.wav");
+  const std::string &input = files[0], &output = files[1];
   std::vector<NoteEvent> events;
-  if (!parseNotes(notes, events)) return usageError(command, "bad note list '" + notes + "'");
+  if (!parseNotes(gOptions.notes, events)) return usageError(command, "bad note list '" + gOptions.notes + "'");
   std::stable_sort(events.begin(), events.end(),
                    [](const NoteEvent& a, const NoteEvent& b) { return a.frame < b.frame; });
 
-  std::string text;
-  if (!readTextFile(input, &text)) {
-    std::fprintf(stderr, "sillow-tool: cannot read %s\n", input.c_str());
-    return 1;
-  }
   CompiledSong compiled;
-  std::vector<std::string> errors;
-  if (!compileSong(text, input, compiled, errors)) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+  std::string error;
+  if (!compileSongSource(input, &compiled, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  if (compiled.channelCount != 1) {
-    std::fprintf(stderr, "sillow-tool: %s has %d channels; a patch has one\n", input.c_str(), compiled.channelCount);
-    return 1;
-  }
+  int channel = gOptions.channel;
+  if (channel < 0 && compiled.channelCount != 1)
+    return failure(input + " has " + std::to_string(compiled.channelCount) + " channels; choose one with --channel");
+  if (channel >= compiled.channelCount)
+    return usageError(command, "--channel needs a channel 0-" + std::to_string(compiled.channelCount - 1) + ", not " +
+                                   std::to_string(channel));
+  if (channel < 0) channel = 0;
 
   std::fesetround(FE_TOWARDZERO);  // as the show renders
   Song* song = createSong(compiled.packed());
   unpackSong(song);
-  Instrument* instrument = buildSongInstruments(song)[0];
+  Instrument* instrument = buildSongInstruments(song)[channel];
 
   // Each event is queued for the block that contains its frame.
   int64_t end = events.back().frame + static_cast<int64_t>(kTailSeconds * kSongSampleRate);
@@ -135,11 +137,7 @@ int runPatch(const std::vector<std::string>& args) {
   }
   std::fesetround(FE_TONEAREST);
 
-  std::string error;
-  if (!writeWavFile(output, samples.data(), blocks * kSongBlockFrames, error)) {
-    std::fprintf(stderr, "sillow-tool: %s\n", error.c_str());
-    return 1;
-  }
+  if (!writeWavFile(output, samples.data(), blocks * kSongBlockFrames, error)) return failure(error);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "ToolCommand.h"
+#include "ToolOptions.h"
 #include "contentc/TextFile.h"
 #include "platform/GlContext.h"
 #include "render/GlEntryPoints.h"
@@ -27,27 +29,41 @@
 
 namespace {
 
-int runTexop(const std::vector<std::string>& args);
+struct Request {
+  int op = -1;
+  std::vector<std::pair<std::string, std::string>> params;
+  std::string inputs[4];
+  int width = 256, height = 256;
+  std::string shaderDir;
+  std::string out;
+  std::vector<std::string> positional;  // NAME, param=value ..., OUT.png
+} gRequest;
+
+void defineTexop(CLI::App& app) {
+  for (int i = 0; i < 4; ++i)
+    app.add_option("--input" + std::to_string(i), gRequest.inputs[i], "PNG image for the operator's input " +
+                                                                          std::to_string(i))
+        ->type_name("FILE");
+  addSizeOption(app, &gRequest.width, &gRequest.height, "output size in pixels (default 256x256)");
+  app.add_option("--shaders", gRequest.shaderDir, "read op_vertex.glsl and NAME.glsl from DIR instead of the built-in texts")
+      ->type_name("DIR");
+  app.add_option("NAME param=value... OUT.png", gRequest.positional,
+                 "the operator, its parameters and the PNG file to write")
+      ->type_name("");
+}
+
+int runTexop();
 
 const ToolCommand texopCommand(
     "texop", "run one texture operator and write its output as PNG",
-    "usage: sillow-tool texop NAME [param=value ...] [--input0 FILE.png ...] [--size WxH]\n"
-    "                         [--shaders DIR] OUT.png\n"
-    "  Runs the operator NAME once into an RGBA8 target and writes the result.\n"
-    "  Parameters not given are 0; inputs not given have no texture.\n"
-    "  param=value     an operator parameter: a number for f and i parameters,\n"
-    "                  r,g,b,a for c parameters (missing components are 0)\n"
-    "  --inputN FILE   PNG image for the operator's input N (0 to 3)\n"
-    "  --size WxH      output size in pixels (default 256x256)\n"
-    "  --shaders DIR   read op_vertex.glsl and NAME.glsl from DIR instead of the built-in texts\n"
+    "NAME [param=value ...] [--input0 FILE.png ...] [--size WxH] [--shaders DIR] OUT.png",
+    "Runs the operator NAME once into an RGBA8 target and writes the result.\n"
+    "Parameters not given are 0; inputs not given have no texture.\n"
+    "param=value is an operator parameter: a number for f and i parameters,\n"
+    "r,g,b,a for c parameters (missing components are 0).\n"
     "operators: CircleGen CircleWaver DirectionalBlur Invert LinearColor Mix Offset Overlay\n"
     "           PerlinNoise Supershape Threshold TransformColor\n",
-    runTexop);
-
-int failure(const std::string& message) {
-  std::fprintf(stderr, "sillow-tool: %s\n", message.c_str());
-  return 1;
-}
+    defineTexop, runTexop);
 
 struct Image {
   int width = 0, height = 0;
@@ -96,12 +112,6 @@ void flipRows(Image* image) {
                      image->rgba.begin() + (image->height - 1 - y) * row);
 }
 
-bool parseSize(const std::string& text, int* width, int* height) {
-  char tail = 0;
-  return std::sscanf(text.c_str(), "%dx%d%c", width, height, &tail) == 2 && *width >= 1 && *height >= 1 &&
-         *width <= 16384 && *height <= 16384;
-}
-
 // Up to four comma-separated numbers.
 bool parseValues(const std::string& text, float values[4]) {
   std::stringstream in(text);
@@ -134,37 +144,15 @@ unsigned int uploadImage(Image image) {
   return name;
 }
 
-struct Request {
-  int op = -1;
-  std::vector<std::pair<std::string, std::string>> params;
-  std::string inputs[4];
-  int width = 256, height = 256;
-  std::string shaderDir;
-  std::string out;
-};
-
-// Fills the request from the arguments; returns an empty string or the usage error.
-std::string parseRequest(const std::vector<std::string>& args, Request* r) {
+// Splits the positional arguments into operator, parameters and output; returns an empty
+// string or the usage error.
+std::string parseRequest(Request* r) {
   std::vector<std::string> positional;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.rfind("--", 0) == 0) {
-      if (i + 1 >= args.size()) return a + " needs a value";
-      const std::string& value = args[++i];
-      if (a == "--size") {
-        if (!parseSize(value, &r->width, &r->height)) return "bad size '" + value + "' (expected WxH)";
-      } else if (a == "--shaders") {
-        r->shaderDir = value;
-      } else if (a.size() == 8 && a.compare(0, 7, "--input") == 0 && a[7] >= '0' && a[7] <= '3') {
-        r->inputs[a[7] - '0'] = value;
-      } else {
-        return "unknown option " + a;
-      }
-    } else if (size_t eq = a.find('='); eq != std::string::npos) {
+  for (const std::string& a : r->positional) {
+    if (size_t eq = a.find('='); eq != std::string::npos)
       r->params.emplace_back(a.substr(0, eq), a.substr(eq + 1));
-    } else {
+    else
       positional.push_back(a);
-    }
   }
   if (positional.size() != 2) return "expected an operator name and an output file";
   r->op = textureOperatorIndex(positional[0]);
@@ -197,9 +185,9 @@ bool setParameter(ZPPEffect* effect, const std::string& name, const std::string&
   return false;
 }
 
-int runTexop(const std::vector<std::string>& args) {
-  Request r;
-  std::string problem = parseRequest(args, &r);
+int runTexop() {
+  Request& r = gRequest;
+  std::string problem = parseRequest(&r);
   if (!problem.empty()) return usageError(texopCommand, problem);
   const TextureOperatorInfo& info = textureOperators()[r.op];
 

@@ -1,7 +1,9 @@
 // sillow-tool: exports, captures, previews, dumps and benchmarks over the engine.
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,17 +21,49 @@ void printOverview(FILE* to) {
   for (const ToolCommand* c : registry()) std::fprintf(to, "  %-12s %s\n", c->name, c->summary);
 }
 
+// CLI11's help layout with the command's own usage line.
+class UsageFormatter : public CLI::Formatter {
+ public:
+  explicit UsageFormatter(const ToolCommand& command) : command_(command) {}
+  std::string make_usage(const CLI::App*, std::string) const override {
+    return std::string("usage: sillow-tool ") + command_.name + " " + command_.synopsis + "\n\n" + command_.summary +
+           "\n";
+  }
+  std::string make_description(const CLI::App*) const override { return ""; }
+
+ private:
+  const ToolCommand& command_;
+};
+
+// The command's parser with its options declared.
+std::unique_ptr<CLI::App> makeParser(const ToolCommand& command) {
+  auto app = std::make_unique<CLI::App>(command.summary, std::string("sillow-tool ") + command.name);
+  app->formatter(std::make_shared<UsageFormatter>(command));
+  app->get_formatter()->column_width(24);
+  app->footer(command.details);
+  if (command.define) command.define(*app);
+  return app;
+}
+
 }  // namespace
 
-ToolCommand::ToolCommand(const char* n, const char* s, const char* u, Run r) : name(n), summary(s), usage(u), run(r) {
+ToolCommand::ToolCommand(const char* n, const char* s, const char* u, const char* d, Define def, Run r)
+    : name(n), summary(s), synopsis(u), details(d), define(def), run(r) {
   registry().push_back(this);
 }
 
 const std::vector<const ToolCommand*>& toolCommands() { return registry(); }
 
+std::string commandHelp(const ToolCommand& command) { return makeParser(command)->help(); }
+
 int usageError(const ToolCommand& command, const std::string& message) {
-  std::fprintf(stderr, "sillow-tool: %s\n%s", message.c_str(), command.usage);
+  std::fprintf(stderr, "sillow-tool: %s\n%s", message.c_str(), commandHelp(command).c_str());
   return 2;
+}
+
+int failure(const std::string& message) {
+  std::fprintf(stderr, "sillow-tool: %s\n", message.c_str());
+  return 1;
 }
 
 int main(int argc, char** argv) {
@@ -39,14 +73,16 @@ int main(int argc, char** argv) {
   }
   for (const ToolCommand* c : registry()) {
     if (std::strcmp(c->name, argv[1]) != 0) continue;
-    std::vector<std::string> args(argv + 2, argv + argc);
-    for (const std::string& a : args) {
-      if (a == "--help" || a == "-h") {
-        std::fputs(c->usage, stdout);
-        return 0;
-      }
+    std::unique_ptr<CLI::App> app = makeParser(*c);
+    try {
+      app->parse(argc - 1, argv + 1);
+    } catch (const CLI::CallForHelp&) {
+      std::fputs(app->help().c_str(), stdout);
+      return 0;
+    } catch (const CLI::ParseError& e) {
+      return usageError(*c, e.what());
     }
-    return c->run(args);
+    return c->run();
   }
   std::fprintf(stderr, "sillow-tool: unknown command '%s'\n", argv[1]);
   printOverview(stderr);

@@ -1,0 +1,55 @@
+#include "ContentSources.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "contentc/TextFile.h"
+
+namespace {
+
+bool readSource(const std::string& path, std::string* text, std::string* error) {
+  if (readTextFile(path, text)) return true;
+  *error = "sillow-tool: cannot read " + path + ": " + std::strerror(errno);
+  return false;
+}
+
+}  // namespace
+
+bool compileSceneSource(const std::string& path, CompiledScene* scene, std::string* error) {
+  std::string text;
+  if (!readSource(path, &text, error)) return false;
+  *scene = CompiledScene();
+  return compileScene(text, path, SILLOW_CONTENT_DIR "/shaders", *scene, *error);
+}
+
+bool compileSongSource(const std::string& path, CompiledSong* song, std::string* error) {
+  std::string text;
+  if (!readSource(path, &text, error)) return false;
+  *song = CompiledSong();
+  std::vector<std::string> errors;
+  if (compileSong(text, path, *song, errors)) return true;
+  error->clear();
+  for (const std::string& e : errors) *error += (error->empty() ? "" : "\n") + e;
+  return false;
+}
+
+void ContentSources::addOptions(CLI::App& app, bool scene, bool song) {
+  if (scene) app.add_option("--scene", sceneFile, "scene source to show instead of the built-in scene")->type_name("FILE");
+  if (song) app.add_option("--song", songFile, "song source to play instead of the built-in song")->type_name("FILE");
+}
+
+bool ContentSources::compile() {
+  std::string error;
+  if ((!sceneFile.empty() && !compileSceneSource(sceneFile, &compiledScene_, &error)) ||
+      (!songFile.empty() && !compileSongSource(songFile, &compiledSong_, &error))) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+PackedScene ContentSources::scene() const { return sceneFile.empty() ? kBuiltinScene : compiledScene_.packed(); }
+
+PackedSong ContentSources::song() const { return songFile.empty() ? kBuiltinSong : compiledSong_.packed(); }

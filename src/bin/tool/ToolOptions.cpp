@@ -1,0 +1,54 @@
+#include "ToolOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+bool parseFinite(const std::string& text, double* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  *value = std::strtod(text.c_str(), &end);
+  return errno == 0 && *end == '\0' && std::isfinite(*value);
+}
+
+}  // namespace
+
+bool parseFrameSize(const std::string& text, int* width, int* height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  double w = 0, h = 0;
+  if (!parseFinite(text.substr(0, x), &w) || !parseFinite(text.substr(x + 1), &h)) return false;
+  if (w != std::floor(w) || h != std::floor(h) || w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
+CLI::Option* addSizeOption(CLI::App& app, int* width, int* height, const std::string& description) {
+  return app.add_option_function<std::string>(
+                "--size",
+                [width, height](const std::string& text) {
+                  if (!parseFrameSize(text, width, height))
+                    throw CLI::ValidationError("--size", "'" + text + "' is not WxH with sides 1 to 16384, e.g. 320x180");
+                },
+                description)
+      ->type_name("WxH");
+}
+
+CLI::Option* addNumberOption(CLI::App& app, const std::string& name, double* value, const std::string& description,
+                             double minimum) {
+  return app.add_option_function<std::string>(
+                name,
+                [name, value, minimum](const std::string& text) {
+                  if (!parseFinite(text, value))
+                    throw CLI::ValidationError(name, "'" + text + "' is not a finite number");
+                  if (*value < minimum)
+                    throw CLI::ValidationError(name, "'" + text + "' is below " + CLI::detail::to_string(minimum));
+                },
+                description)
+      ->type_name("NUMBER");
+}
