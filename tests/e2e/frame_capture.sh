@@ -34,13 +34,13 @@ SECOND=$("$TOOL" frames --from 0 --to 3 --fps 2 --size 48x27 --out - | md5sum)
 [ "$FIRST" = "$SECOND" ] || fail "two captures of the same frames differ"
 
 # --scene and --song compile sources in the process: the fixture's corners show its cColor0.
-"$TOOL" frame --time 0.5 --size 64x36 --scene "$DATA/scenes/pulse.scene" --song "$DATA/songs/two-channels.song" \
+"$TOOL" frame --time 0.5 --size 64x36 --scene "$DATA/tool/pulse.scene" --song "$DATA/songs/two-channels.song" \
   pulse.png 2>err.txt || fail "frame --scene: exit $? ($(cat err.txt))"
 CORNER=$(convert pulse.png -format '%[fx:int(255*p{0,0}.r+0.5)],%[fx:int(255*p{0,0}.g+0.5)],%[fx:int(255*p{0,0}.b+0.5)]' info:)
 [ "$CORNER" = "51,102,204" ] || fail "frame --scene: corner is $CORNER, expected the scene's cColor0 51,102,204"
 
 # A typo in a source: its file:line message, exit code 1 and no output written.
-sed 's/^node MinC/node MinCC/' "$DATA/scenes/pulse.scene" >typo.scene
+sed 's/^node MinC/node MinCC/' "$DATA/tool/pulse.scene" >typo.scene
 LINE=$(grep -n '^node MinCC' typo.scene | cut -d: -f1)
 sed 's/^tempo 138/tempo fast/' "$DATA/songs/two-channels.song" >typo.song
 SONG_LINE=$(grep -n '^tempo fast' typo.song | cut -d: -f1)
