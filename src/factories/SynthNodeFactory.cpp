@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "synth/VoiceNodes.h"
+#include "synth/fx/Filter.h"
 
 namespace {
 
@@ -12,10 +13,10 @@ namespace {
 // until then their codes create nothing.
 
 Node* createVoiceAudio(Instrument* instrument, Voice* voice, int index, int section, int code) {
-  (void)instrument, (void)voice, (void)index, (void)section;
   switch (code) {
+    case 1:
+      return new Filter(instrument, voice, index, section, code, true);
     case 0:   // Oscillator
-    case 1:   // Filter (peak stage on)
     case 2:   // ASDRGain
     case 3:   // Mixer, four inputs
     case 5:   // Mixer, one input
@@ -36,9 +37,10 @@ Node* createVoiceAudio(Instrument* instrument, Voice* voice, int index, int sect
 
 Node* createInstrumentAudio(Instrument* instrument, Voice* voice, int index, int section, int code) {
   switch (code) {
+    case 1:
+      return new Filter(instrument, voice, index, section, code, true);
     case 4:
       return new VoiceMix(instrument, voice, index, section, code);
-    case 1:   // Filter (peak stage on)
     case 3:   // Mixer, four inputs
     case 5:   // Mixer, one input
     case 6:   // Pan

@@ -81,3 +81,9 @@ void Node::modulate(const ModulationCommand& command, NodeGraph* graph) {
   if (slot < 0 || slot >= modulationCount) return;
   parameterModulations[slot].apply(command, graph);
 }
+
+bool Node::isInputSounding(bool query) {
+  if (soundingMemo) return true;
+  soundingMemo = hasInput(0) && inputs[0].source->isSounding(query) && query;
+  return soundingMemo;
+}

@@ -47,6 +47,9 @@ class Node {
   void modulationResolution(int& points, int& step) const;
   void controlResolution(int n, int doubled);
   void modulate(const ModulationCommand& command, NodeGraph* graph);
+  // Sounding test of a node that passes input 0 through: true when input 0 is
+  // connected and sounding and the query is true; remembered for the block.
+  bool isInputSounding(bool query);
 
   float bandwidth = 0.0f;
   std::vector<ParameterModulation> parameterModulations;

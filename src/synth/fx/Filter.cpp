@@ -1,0 +1,294 @@
+#include "synth/fx/Filter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "synth/Conversions.h"
+#include "synth/SignalBuffer.h"
+#include "synth/Voice.h"
+
+namespace {
+
+// Analog low-pass prototypes: 1 / (den0 + den1 s + den2 s^2).
+struct Prototype {
+  double den0, den1, den2;
+  int order;
+};
+
+constexpr Prototype kFirstOrder{1.0, 1.0, 0.0, 1};
+constexpr Prototype kButterworth2{1.0, 1.414213562, 1.0, 2};
+constexpr Prototype kButterworth4A{1.0, 0.765367, 1.0, 2};
+constexpr Prototype kButterworth4B{1.0, 1.847759, 1.0, 2};
+
+// Sets the peaking section's Q from the resonance width (about -1/24).
+constexpr float kWidthBend = -0.04166669f;
+
+void load(BiquadSection& s, const Prototype& p) {
+  s.num0 = 1.0;
+  s.num1 = s.num2 = 0.0;
+  s.den0 = p.den0;
+  s.den1 = p.den1;
+  s.den2 = p.den2;
+  s.order = p.order;
+}
+
+// s -> 1/s, renormalised.
+void toHighPass(BiquadSection& s) {
+  double x = s.den0;
+  if (s.order == 1) {
+    s.num1 = s.num0 / x;
+    s.num0 = s.num2 = 0.0;
+    s.den1 = 1.0;
+    s.den2 = 0.0;
+  } else {
+    s.num2 = s.num0 / x;
+    s.num0 = s.num1 = 0.0;
+    s.den2 = 1.0;
+    s.den1 = s.den1 / x;
+  }
+  s.den0 = 1.0 / x;
+}
+
+void bilinear(BiquadSection& s, double frequency, double rate) {
+  double c = 1.0 / std::tan(std::numbers::pi * frequency / rate);
+  double nc = c * c * s.num2, dc = c * c * s.den2;
+  double h = dc + s.den0 + c * s.den1;
+  double num0 = s.num0, num1 = s.num1, den0 = s.den0, den1 = s.den1;
+  s.num0 = (nc + num0 + c * num1) / h;
+  s.num1 = 2.0 * (num0 - nc) / h;
+  s.num2 = (nc + num0 - c * num1) / h;
+  s.den0 = 1.0;
+  s.den1 = 2.0 * (den0 - dc) / h;
+  s.den2 = (dc + den0 - c * den1) / h;
+}
+
+void peaking(BiquadSection& s, double frequency, double gainDb, double q, double rate) {
+  double k = std::tan(std::numbers::pi * frequency / rate);
+  double v = std::pow(10.0, gainDb / 20.0);
+  double wide = std::max(v, 1.0 / v) / q * k;
+  double narrow = k / q;
+  double kk = k * k;
+  double top = gainDb >= 0.0 ? wide : narrow;
+  double bottom = gainDb >= 0.0 ? narrow : wide;
+  s.num0 = 1.0 + top + kk;
+  s.num1 = 2.0 * (kk - 1.0);
+  s.num2 = 1.0 - top + kk;
+  s.den0 = 1.0 + bottom + kk;
+  s.den1 = 2.0 * (kk - 1.0);
+  s.den2 = 1.0 - bottom + kk;
+}
+
+void normalise(BiquadSection& s) {
+  double a0 = s.den0;
+  s.num0 /= a0;
+  s.num1 /= a0;
+  s.num2 /= a0;
+  s.den0 = 1.0;
+  s.den1 /= a0;
+  s.den2 /= a0;
+}
+
+double ratio(double a, double b) { return std::max(a, b) / std::min(a, b); }
+
+}  // namespace
+
+Filter::Filter(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode, bool peakStage)
+    : Node(instrument, voice, nodeIndex, section, typeCode, 1, 1, 4), peakStage(peakStage), keyTracking(section == 0) {}
+
+void Filter::setParameter(int index, float value) {
+  switch (index) {
+    case 1:
+      type = static_cast<int>(clampValue(value, 0.0f, 2.0f));
+      resetChains();
+      break;
+    case 2:
+      slope = static_cast<int>(clampValue(value, 0.0f, 2.0f));
+      resetChains();
+      break;
+    case 3:
+      cutoff = value;
+      break;
+    case 4:
+      resonance = value;
+      break;
+    case 5:
+      resonanceWidth = value;
+      break;
+    case 6:
+      bandOctaves = value;
+      break;
+    default:
+      break;
+  }
+}
+
+void Filter::noteOn(int /*note*/, int /*velocity*/) { resetChains(); }
+
+void Filter::setSampleRate(float rate) {
+  Node::setSampleRate(rate);
+  highLimit = std::min(0.45 * rate, 22050.0);
+  left.setSampleRate(rate);
+  right.setSampleRate(rate);
+  resetChains();
+}
+
+bool Filter::isSounding(bool query) { return isInputSounding(query); }
+
+void Filter::resetChains() {
+  left.clearState();
+  right.clearState();
+  resetPending = true;
+}
+
+Filter::Settings Filter::evaluate(int t) const {
+  auto slot = [&](int n) { return static_cast<double>(parameterModulations[n - 1].modulationAt(t)); };
+  Settings s;
+  double k = slot(1) + cutoff;
+  double compensation = 1.0;
+  if (keyTracking) {
+    k = clampValue(k, 0.0, 96.0);
+    double pitch = voice->pitchSignal.sampleAt(t);
+    s.frequency = 440.0 * std::pow(2.0, (pitch + k - 69.0) / 12.0);
+    compensation = 1.0 / (k / 12.0 + 1.0);
+  } else {
+    s.frequency = 440.0 * std::pow(2.0, (k - 69.0) / 12.0);
+  }
+  s.bandwidth = clampValue(slot(2) + bandOctaves, 0.0, 10.0);
+  s.resonance = clampValue(slot(3) + resonance, 0.0, 60.0);
+  s.width = clampValue(slot(4) + resonanceWidth, 0.0, 1.0);
+  double r = compensation * std::pow(10.0, (s.resonance / 1.2 + 18.0) / 20.0) * (0.5 * s.width + 0.4);
+  s.gain = static_cast<float>(2.0 / r);
+  return s;
+}
+
+int Filter::design(BiquadSection* sections, double rate, const Settings& s) const {
+  double upper = s.frequency, lower = s.frequency;
+  if (type == kBandPass) {
+    double spread = std::pow(2.0, s.bandwidth / 2.0);
+    upper = s.frequency * spread;
+    lower = s.frequency / spread;
+  }
+  upper = clampValue(upper, lowLimit, highLimit);
+  lower = clampValue(lower, lowLimit, highLimit);
+
+  int count;
+  if (slope == 2) {
+    load(sections[0], kButterworth4A);
+    load(sections[1], kButterworth4B);
+    count = 2;
+    if (type == kHighPass) {
+      toHighPass(sections[0]);
+      toHighPass(sections[1]);
+    } else if (type == kBandPass) {
+      for (int i = 2; i < 4; ++i) {
+        load(sections[i], i == 2 ? kButterworth4A : kButterworth4B);
+        toHighPass(sections[i]);
+        bilinear(sections[i], lower, rate);
+      }
+      count = 4;
+    }
+    bilinear(sections[0], upper, rate);
+    bilinear(sections[1], upper, rate);
+  } else {
+    const Prototype& prototype = slope == 0 ? kFirstOrder : kButterworth2;
+    load(sections[0], prototype);
+    count = 1;
+    if (type == kHighPass) {
+      toHighPass(sections[0]);
+    } else if (type == kBandPass) {
+      load(sections[1], prototype);
+      toHighPass(sections[1]);
+      bilinear(sections[1], lower, rate);
+      count = 2;
+    }
+    bilinear(sections[0], upper, rate);
+  }
+
+  if (peakStage) {
+    double q = s.width;
+    double quality = (1.0 - q / (q + (q - 1.0) * kWidthBend)) * 100.0 + 1.1;
+    peaking(sections[count], clampValue(s.frequency, lowLimit, highLimit), s.resonance, quality, rate);
+    ++count;
+  }
+  for (int i = 0; i < count; ++i) normalise(sections[i]);
+  return count;
+}
+
+void Filter::designInto(BiquadChain& chain, BiquadSection* sections, const Settings& s) const {
+  chain.sectionCount = design(sections, chain.sampleRate, s);
+}
+
+void Filter::designFixed(double frequency) {
+  Settings s{frequency, 0.0, 0.0, 0.0, 0.0f};
+  for (BiquadChain* chain : {&left, &right}) {
+    designInto(*chain, chain->current, s);
+    std::copy(chain->current, chain->current + chain->sectionCount, chain->target);
+  }
+}
+
+// Halves the segments while the cutoff would jump by more than 4 % or the
+// resonance by more than 1 % from one segment end to the next.
+void Filter::refineSegments(int& points, int& length) const {
+  double startFrequency = lastFrequency, startResonance = lastResonance;
+  if (resetPending) {
+    Settings s = evaluate(0);
+    startFrequency = s.frequency;
+    startResonance = s.resonance;
+  }
+  while (length > 1) {
+    double frequency = startFrequency, level = startResonance;
+    bool jumps = false;
+    for (int t = length; t <= 256; t += length) {
+      Settings s = evaluate(t);
+      if (ratio(frequency, s.frequency) > 1.04 || ratio(level, s.resonance) > 1.01) jumps = true;
+      frequency = s.frequency;
+      level = s.resonance;
+    }
+    if (!jumps) return;
+    points *= 2;
+    length /= 2;
+  }
+}
+
+void Filter::process() {
+  if (!inUse) return;
+  SignalBuffer* out = outputs[0];
+  SignalBuffer* in = inputBuffer(0);
+  if (!in) {
+    out->clear();
+    return;
+  }
+  in->addDenormalNoise();
+  int points, length;
+  modulationResolution(points, length);
+  refineSegments(points, length);
+  segmentLength = length;
+
+  for (int c = 0; c < 2; ++c) {
+    BiquadChain& chain = c == 0 ? left : right;
+    gain = startGain;
+    if (resetPending) {
+      Settings s = evaluate(0);
+      designInto(chain, chain.current, s);
+      gain = startGain = s.gain;
+    }
+    const float* x = in->channel[c];
+    float* y = out->channel[c];
+    for (int i = 0; i < points; ++i) {
+      int begin = i * length, end = begin + length;
+      Settings s = evaluate(end);
+      designInto(chain, chain.target, s);
+      chain.run(x + begin, y + begin, length);
+      float step = (s.gain - gain) / static_cast<float>(length);
+      for (int j = begin; j < end; ++j) {
+        y[j] *= gain;
+        gain += step;
+      }
+      lastFrequency = s.frequency;
+      lastResonance = s.resonance;
+    }
+  }
+  resetPending = false;
+  startGain = gain;
+}

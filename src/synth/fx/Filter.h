@@ -1,0 +1,56 @@
+#pragma once
+// Resonant multimode filter: Butterworth low-, high- or band-pass sections made by
+// the bilinear transform, an optional peaking section for the resonance and a
+// loudness compensation gain. Coefficient updates are placed adaptively inside the
+// block and glide per sample.
+
+#include "synth/Node.h"
+#include "synth/fx/BiquadChain.h"
+
+class Filter : public Node {
+ public:
+  enum Type { kLowPass = 0, kHighPass = 1, kBandPass = 2 };
+
+  // Section 0 (a voice's audio graph) turns on key tracking; `peakStage` adds the
+  // resonance section (off for the delay's feedback filters).
+  Filter(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode, bool peakStage);
+
+  void process() override;
+  void setParameter(int index, float value) override;
+  void noteOn(int note, int velocity) override;
+  void setSampleRate(float rate) override;
+  bool isSounding(bool query) override;
+
+  // Sets both chains to the plain design at this frequency, without a glide.
+  void designFixed(double frequency);
+
+  int type = kLowPass;
+  int slope = 0;  // 0: 6 dB per octave, 1: 12, 2: 24
+  double cutoff = 0.0;  // semitones, 69 = 440 Hz
+  double resonance = 0.0;  // dB
+  double resonanceWidth = 0.0;  // 0 ... 1
+  double bandOctaves = 0.0;  // band-pass width
+  // The same limits hold for the upper edge, the lower edge and the peak.
+  double lowLimit = 20.0, highLimit = 19845.0;
+  BiquadChain left, right;
+  bool peakStage;
+  bool keyTracking;
+  bool resetPending = true;
+  double lastFrequency = 0.0, lastResonance = 0.0;
+  float gain = 0.0f, startGain = 0.0f;
+  // Samples per coefficient update in the last block (256 down to 1).
+  int segmentLength = 256;
+
+ private:
+  struct Settings {
+    double frequency, bandwidth, resonance, width;
+    float gain;
+  };
+
+  Settings evaluate(int t) const;
+  // Fills the sections for these settings and returns how many there are.
+  int design(BiquadSection* sections, double rate, const Settings& s) const;
+  void designInto(BiquadChain& chain, BiquadSection* sections, const Settings& s) const;
+  void resetChains();
+  void refineSegments(int& points, int& length) const;
+};
