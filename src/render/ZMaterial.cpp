@@ -23,3 +23,8 @@ void ZMaterial::evaluate() {
   for (int i = 0; i < pinnedCount; ++i) releaseTextureSet(pinned[i]);
   applyMaterial(this);
 }
+
+ZMaterial* resolveMaterial(ZNode* reference) {
+  ZNode* node = resolve(reference);
+  return node && node->typeId == 35 ? static_cast<ZMaterial*>(node) : nullptr;
+}

@@ -13,3 +13,6 @@ class ZMaterial : public ZNode {
 
   unsigned int program = 0;  // the GL program its parameters were rebuilt for
 };
+
+// The material a reference resolves to, or null when it resolves to anything else.
+ZMaterial* resolveMaterial(ZNode* reference);

@@ -1,9 +1,27 @@
 #pragma once
-// Outline-font text node (136).
+// Outline-font text node (136): a line of text as 3D outline glyphs drawn with the material
+// of input 0, starting at the current origin and running along +x, about one unit per em.
 
+#include <memory>
+
+#include "app/ZFont.h"
 #include "scene/NodeBases.h"
 
 class ZText : public ZEffectNode {
  public:
-  ZText() : ZEffectNode(1, 136, "seifief") {}
+  // Creates the font (face 0, weight 400, no extrusion, upright, no spacing) with its 256 lists.
+  ZText();
+
+  // Rebuilds the font when dirty, applies the material and draws the glyphs one by one,
+  // moving the model matrix along each glyph's advance plus the spacing.
+  void evaluate() override;
+  // invalidate, then rebuild the font.
+  void precalc() override;
+  void invalidate(int parameterIndex) override;
+
+  std::unique_ptr<ZFont> font;
+  bool dirty = true;
+
+ private:
+  void rebuildFont();
 };

@@ -24,12 +24,13 @@ float cornerContribution(int32_t h, float t) {
 
 }  // namespace
 
-float noiseRandom(uint32_t& state) {
+float noiseRandomSigned(uint32_t& state) {
   state = state * 1234567u + 890123u;
   float f = std::bit_cast<float>((state & 0x7FFFFFu) | 0x40000000u);
-  float v = f - 3.0f;
-  return v * 0.5f + 0.5f;
+  return f - 3.0f;
 }
+
+float noiseRandom(uint32_t& state) { return noiseRandomSigned(state) * 0.5f + 0.5f; }
 
 uint32_t noiseSeed(int n) { return 396013555u - static_cast<uint32_t>(n) * 1232114473u; }
 

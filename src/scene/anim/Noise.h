@@ -12,7 +12,10 @@ extern int32_t noiseHash[65536];
 // Builds both tables on the first call; later calls do nothing.
 void buildNoiseTables();
 
-// One generator step (state = state * 1234567 + 890123), read as a float in [0, 1).
+// One generator step (state = state * 1234567 + 890123), read as a float in [-1, 1): the
+// float with bits (state AND 0x7FFFFF) OR 0x40000000, which lies in [2, 4), minus 3.
+float noiseRandomSigned(uint32_t& state);
+// The same step read as a float in [0, 1): the signed draw · 0.5 + 0.5.
 float noiseRandom(uint32_t& state);
 
 // Generator state for seed n.

@@ -1,0 +1,97 @@
+#include "mesh/ZMeshNode.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mesh/ZPlane.h"
+#include "mesh/ZSubDivSphere.h"
+#include "render/GlProgramFixture.h"
+#include "render/MatrixStack.h"
+#include "render/ZMaterial.h"
+
+namespace {
+
+using MeshListGl = GlProgramTest;
+
+// An opaque white material without depth test or culling.
+ZMaterial* whiteMaterial() {
+  ZProgramNode* program = linkedProgram("void main() { gl_FragColor = vec4(1.0); }");
+  ZMaterial* material = new ZMaterial();
+  rebuildParameters(material, program->record, 3);
+  material->params[0]->intValue = kBlendOpaque;
+  material->params[1]->intValue = kDepthOff;
+  material->params[2]->intValue = kCullOff;
+  setInputs(material, {program});
+  return material;
+}
+
+// Lit pixels after evaluating the node over a black 256 × 256 frame, seen through a
+// scale of 0.9 so that the unit shapes stay inside the frame.
+int litPixels(ZNode* node) {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  resetRenderState();
+  matrixSelect(kMatrixModel);
+  matrixMultiply(matScale(0.9f, 0.9f, 0.9f));
+  node->evaluate();
+  std::vector<unsigned char> rgba(256 * 256 * 4);
+  glReadPixels(0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  int lit = 0;
+  for (size_t i = 0; i < rgba.size(); i += 4) lit += rgba[i] > 128;
+  resetRenderState();
+  return lit;
+}
+
+TEST_F(MeshListGl, PrecalcBuildsTheListAndAnInvalidatedMeshRebuildsItOnItsNextEvaluation) {
+  ZSubDivSphere* sphere = new ZSubDivSphere();
+  setInputs(sphere, {whiteMaterial()});
+  sphere->params[0]->intValue = 0;
+  sphere->precalc();
+  ASSERT_NE(sphere->list, -1);
+  EXPECT_FALSE(sphere->dirty);
+  EXPECT_TRUE(glIsList(sphere->list));
+  const int first = sphere->list;
+  const int octahedron = litPixels(sphere);
+  EXPECT_EQ(sphere->list, first) << "a clean mesh keeps its list";
+
+  // Seen along z the octahedron is a rhombus of half-diagonals 1 and sqrt(2) / 2, the level 4
+  // sphere nearly the unit disc (both scaled by 0.9).
+  const float pixelsPerUnit = 128.0f;
+  EXPECT_NEAR(octahedron, 2 * 0.70710677f * 0.81f * pixelsPerUnit * pixelsPerUnit, 600);
+  sphere->params[0]->intValue = 4;
+  EXPECT_EQ(litPixels(sphere), octahedron) << "a new level waits for invalidate";
+  sphere->invalidate(0);
+  EXPECT_TRUE(sphere->dirty);
+  const int round = litPixels(sphere);
+  EXPECT_FALSE(sphere->dirty);
+  EXPECT_EQ(sphere->level, 4);
+  EXPECT_NEAR(round, 3.14159f * 0.81f * pixelsPerUnit * pixelsPerUnit, 600);
+  EXPECT_TRUE(glIsList(sphere->list));
+  if (sphere->list != first) {
+    EXPECT_FALSE(glIsList(first)) << "the previous list is deleted";
+  }
+}
+
+TEST_F(MeshListGl, WithoutAMaterialTheSphereStillBuildsButThePlaneDoesNot) {
+  ZNode* notMaterial = linkedProgram("void main() { gl_FragColor = vec4(1.0); }");
+  ZSubDivSphere* sphere = new ZSubDivSphere();
+  setInputs(sphere, {notMaterial});
+  ZPlane* plane = new ZPlane();
+  plane->params[0]->intValue = 1;
+  plane->params[1]->intValue = 1;
+  setInputs(plane, {notMaterial});
+
+  EXPECT_EQ(litPixels(sphere), 0);
+  EXPECT_FALSE(sphere->dirty);
+  EXPECT_TRUE(glIsList(sphere->list));
+  EXPECT_EQ(litPixels(plane), 0);
+  EXPECT_TRUE(plane->dirty);
+  EXPECT_EQ(plane->list, -1);
+
+  setInputs(plane, {whiteMaterial()});
+  EXPECT_NEAR(litPixels(plane), 4 * 0.81f * 128 * 128, 600);
+  EXPECT_FALSE(plane->dirty);
+}
+
+}  // namespace
