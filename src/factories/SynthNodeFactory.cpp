@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "synth/VoiceNodes.h"
+#include "synth/fx/Equalizer.h"
 #include "synth/fx/Filter.h"
 
 namespace {
@@ -16,6 +17,8 @@ Node* createVoiceAudio(Instrument* instrument, Voice* voice, int index, int sect
   switch (code) {
     case 1:
       return new Filter(instrument, voice, index, section, code, true);
+    case 13:
+      return new Equalizer(instrument, voice, index, section, code);
     case 0:   // Oscillator
     case 2:   // ASDRGain
     case 3:   // Mixer, four inputs
@@ -25,7 +28,6 @@ Node* createVoiceAudio(Instrument* instrument, Voice* voice, int index, int sect
     case 8:   // StereoWidth
     case 9:   // CrossFade
     case 10:  // Delay
-    case 13:  // Equalizer
     case 14:  // AmplitudeModulation
     case 15:  // Distortion
     case 16:  // WavetableOscillator
@@ -41,6 +43,8 @@ Node* createInstrumentAudio(Instrument* instrument, Voice* voice, int index, int
       return new Filter(instrument, voice, index, section, code, true);
     case 4:
       return new VoiceMix(instrument, voice, index, section, code);
+    case 13:
+      return new Equalizer(instrument, voice, index, section, code);
     case 3:   // Mixer, four inputs
     case 5:   // Mixer, one input
     case 6:   // Pan
@@ -50,7 +54,6 @@ Node* createInstrumentAudio(Instrument* instrument, Voice* voice, int index, int
     case 10:  // Delay
     case 11:  // Chorus
     case 12:  // Reverb
-    case 13:  // Equalizer
     case 14:  // AmplitudeModulation
     case 15:  // Distortion
       return nullptr;

@@ -1,0 +1,119 @@
+#include "synth/fx/Equalizer.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "synth/Conversions.h"
+#include "synth/SignalBuffer.h"
+
+namespace {
+
+double shelfTangent(float frequency, float octaves, float rate) {
+  double f = clampValue(frequency * std::pow(2.0, static_cast<double>(octaves)), 20.0, 20000.0);
+  return std::tan(std::numbers::pi * f / rate);
+}
+
+void setCoefficients(BiquadSection& s, double b0, double b1, double b2, double a0, double a1, double a2) {
+  s.num0 = b0 / a0;
+  s.num1 = b1 / a0;
+  s.num2 = b2 / a0;
+  s.den0 = 1.0;
+  s.den1 = a1 / a0;
+  s.den2 = a2 / a0;
+}
+
+void lowShelf(BiquadSection& s, double k, double v) {
+  double b = v >= 1.0 ? v : 1.0;
+  double c = v >= 1.0 ? 1.0 : 1.0 / v;
+  double kk = k * k;
+  setCoefficients(s, 1.0 + std::sqrt(2.0 * b) * k + b * kk, 2.0 * (b * kk - 1.0), 1.0 - std::sqrt(2.0 * b) * k + b * kk,
+                  1.0 + std::sqrt(2.0 * c) * k + c * kk, 2.0 * (c * kk - 1.0), 1.0 - std::sqrt(2.0 * c) * k + c * kk);
+}
+
+void highShelf(BiquadSection& s, double k, double v) {
+  const double root2 = std::numbers::sqrt2;
+  double kk = k * k;
+  if (v >= 1.0) {
+    double d = 1.0 + root2 * k + kk;
+    s.num0 = (v + std::sqrt(2.0 * v) * k + kk) / d;
+    s.num1 = 2.0 * (kk - v) / d;
+    s.num2 = (v - std::sqrt(2.0 * v) * k + kk) / d;
+    s.den1 = 2.0 * (kk - 1.0) / d;
+    s.den2 = (1.0 - root2 * k + kk) / d;
+  } else {
+    // d and e are the same polynomial scaled by w: a proper shelf, 1 at 0 Hz.
+    double w = 1.0 / v;
+    double d = w + std::sqrt(2.0 * w) * k + kk;
+    double e = 1.0 + std::sqrt(2.0 / w) * k + kk / w;
+    s.num0 = (1.0 + root2 * k + kk) / d;
+    s.num1 = 2.0 * (kk - 1.0) / d;
+    s.num2 = (1.0 - root2 * k + kk) / d;
+    s.den1 = 2.0 * (kk / w - 1.0) / e;
+    s.den2 = (1.0 - std::sqrt(2.0 / w) * k + kk / w) / e;
+  }
+  s.den0 = 1.0;
+}
+
+}  // namespace
+
+Equalizer::Equalizer(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode)
+    : Node(instrument, voice, nodeIndex, section, typeCode, 1, 1, 4) {
+  left.sectionCount = right.sectionCount = 2;
+}
+
+void Equalizer::setParameter(int index, float value) {
+  switch (index) {
+    case 1:
+      lowGain = value;
+      break;
+    case 2:
+      highGain = value;
+      break;
+    case 3:
+      lowFrequency = value;
+      break;
+    case 4:
+      highFrequency = value;
+      break;
+    default:
+      break;
+  }
+}
+
+void Equalizer::noteOn(int /*note*/, int /*velocity*/) {
+  resetPending = true;
+  left.clearState();
+  right.clearState();
+}
+
+bool Equalizer::isSounding(bool query) { return isInputSounding(query); }
+
+void Equalizer::design(BiquadSection* sections, int t) const {
+  auto slot = [&](int n) { return parameterModulations[n - 1].modulationAt(t); };
+  double low = std::pow(10.0, static_cast<double>(lowGain + slot(1)) / 20.0);
+  double high = std::pow(10.0, static_cast<double>(highGain + slot(2)) / 20.0);
+  lowShelf(sections[0], shelfTangent(lowFrequency, slot(3), sampleRate), low);
+  highShelf(sections[1], shelfTangent(highFrequency, slot(4), sampleRate), high);
+}
+
+void Equalizer::process() {
+  SignalBuffer* out = outputs[0];
+  SignalBuffer* in = inputBuffer(0);
+  if (!in) {
+    out->clear();
+    return;
+  }
+  in->addDenormalNoise();
+  int points, length;
+  modulationResolution(points, length);
+  for (int c = 0; c < 2; ++c) {
+    BiquadChain& chain = c == 0 ? left : right;
+    if (resetPending) design(chain.current, 0);
+    for (int i = 0; i < points; ++i) {
+      int begin = i * length;
+      design(chain.target, begin + length);
+      chain.run(in->channel[c] + begin, out->channel[c] + begin, length);
+    }
+  }
+  resetPending = false;
+}

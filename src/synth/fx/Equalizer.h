@@ -1,0 +1,25 @@
+#pragma once
+// Two-band shelving equaliser: a low shelf and a high shelf, each a biquad section
+// with its gain (dB) and corner frequency (Hz), gliding per sample when modulated.
+
+#include "synth/Node.h"
+#include "synth/fx/BiquadChain.h"
+
+class Equalizer : public Node {
+ public:
+  Equalizer(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
+
+  void process() override;
+  void setParameter(int index, float value) override;
+  void noteOn(int note, int velocity) override;
+  bool isSounding(bool query) override;
+
+  float lowGain = 0.0f, highGain = 0.0f;
+  float lowFrequency = 0.0f, highFrequency = 0.0f;
+  BiquadChain left, right;
+  bool resetPending = true;
+
+ private:
+  // Section 0 the low shelf, section 1 the high shelf, for the settings at sample t.
+  void design(BiquadSection* sections, int t) const;
+};
