@@ -1,5 +1,7 @@
 #include "app/SoundOutput.h"
 
+#include <cfenv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -25,8 +27,24 @@ void SoundOutput::play() {
   if (stream_ && hasBuffer()) stream_->play();
 }
 
+void SoundOutput::playFrom(size_t frame) {
+  if (!stream_ || !hasBuffer()) return;
+  stream_->seek(frame);
+  stream_->play();
+}
+
 void SoundOutput::stop() {
   if (stream_ && hasBuffer()) stream_->stop();
 }
 
 size_t SoundOutput::playedFrames() const { return stream_ ? stream_->position() : 0; }
+
+size_t soundFrameAt(double seconds) {
+  if (!(seconds > 0)) return 0;
+  const int mode = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  volatile double frames = seconds * 44100.0;  // volatile keeps the product between the switches
+  const long long frame = std::llround(frames);
+  std::fesetround(mode);
+  return static_cast<size_t>(frame);
+}

@@ -21,6 +21,8 @@ class SoundOutput {
   void fill(size_t frames, const int16_t* samples);
   // Starts the buffer at its first frame, without looping.
   void play();
+  // Starts the buffer at the given frame (silence past its end).
+  void playFrom(size_t frame);
   void stop();
 
   bool hasDevice() const { return stream_ != nullptr; }
@@ -36,3 +38,7 @@ class SoundOutput {
 };
 
 extern SoundOutput* gSoundOutput;
+
+// The frame of the soundtrack that plays at show time `seconds` (0 plays with 0): the
+// nearest whole frame at 44100 per second, whatever the thread's rounding mode.
+size_t soundFrameAt(double seconds);

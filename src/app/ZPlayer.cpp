@@ -1,5 +1,6 @@
 #include "app/ZPlayer.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cstring>
 
@@ -100,9 +101,19 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
   } while (gShowClock.seconds() < 3.0f);
 
   loading = false;
+  seek(startTime, true);
+}
+
+void ZPlayer::seek(float t, bool play) {
+  showTime = t > 0.0f ? std::min(t, musicLength) : 0.0f;
+  seekSong(gSong, showTime);
   gShowClock.reset(showTime);
-  if (gSoundOutput) gSoundOutput->play();
-  stopped = false;
+  stopped = !play;
+  if (!gSoundOutput) return;
+  if (play)
+    gSoundOutput->playFrom(soundFrameAt(showTime));
+  else
+    gSoundOutput->stop();
 }
 
 void ZPlayer::showMessage(const char* text) {

@@ -24,6 +24,9 @@ class ZPlayer {
   bool capture = false;
   float captureTime = 0.0f;
 
+  // The show time the playback starts at when the start-up ends (0 for the show).
+  float startTime = 0.0f;
+
   virtual ~ZPlayer();
 
   // Runs the whole start-up sequence over the packed content: music, scene, precalculation,
@@ -31,6 +34,11 @@ class ZPlayer {
   // shell's cache-music flag chooses the music cache.
   // The player must be gPlayer; a GL context must be current.
   void startUp(const PackedScene& scene, const PackedSong& song, ShaderBackend& backend);
+
+  // Puts show time, clock, song cursor and sound at time t (clamped to the music), as a
+  // playback that started at t has them on its first frame. With play the clock and the
+  // sound run from there; without, the show holds still at t (stopped).
+  void seek(float t, bool play);
 
   // Sets the loading message and redraws the loading screen once.
   void showMessage(const char* text);

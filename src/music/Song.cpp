@@ -111,6 +111,11 @@ void advanceSongCursor(Song* song, float seconds) {
   reseekChannels(song);
 }
 
+void seekSong(Song* song, float seconds) {
+  rewindSong(song);
+  advanceSongCursor(song, seconds);
+}
+
 void reseekChannels(Song* song) {
   for (int c = 0; c < song->channelCount; ++c) {
     int pattern = songPatternAt(song, c, song->currentPosition);

@@ -53,6 +53,9 @@ void renderSong(Song* song);
 void renderSongCached(Song* song, const char* path = "music.dat");
 void rewindSong(Song* song);
 void advanceSongCursor(Song* song, float seconds);
+// Moves the live cursor to `seconds`, earlier or later, leaving it as a playback that
+// started there finds it on its first frame: rewound, then advanced in one step.
+void seekSong(Song* song, float seconds);
 void reseekChannels(Song* song);
 
 // The pattern that channel c plays at order position p (pattern 0 past the last position).

@@ -51,6 +51,12 @@ void AudioStream::play() { SDL_PauseAudioDevice(device_, 0); }
 
 void AudioStream::stop() { SDL_PauseAudioDevice(device_, 1); }
 
+void AudioStream::seek(size_t frame) {
+  SDL_LockAudioDevice(device_);
+  position_ = std::min(frame, frames_);
+  SDL_UnlockAudioDevice(device_);
+}
+
 size_t AudioStream::position() const {
   SDL_LockAudioDevice(device_);
   const size_t position = position_;

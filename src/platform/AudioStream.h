@@ -22,7 +22,10 @@ class AudioStream {
   // Plays from the current position (the first frame of a fresh buffer); silence after the end.
   void play();
   void stop();
-  // Frames handed to the device so far.
+  // Moves the play position to a frame of the buffer (at or past its end: silence).
+  void seek(size_t frame);
+  // The play position: frames handed to the device so far, or the frame seeked to plus
+  // those handed to it since.
   size_t position() const;
 
  private:

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfenv>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -98,6 +102,55 @@ TEST(SoundOutputWithoutDevice, WarnsOnceAndPlaysSilently) {
   EXPECT_EQ(err.rfind("sillow: no audio device (", 0), 0u) << err;
   EXPECT_NE(err.find("); playing silently\n"), std::string::npos) << err;
   EXPECT_EQ(err.find("sillow:", 1), std::string::npos) << "more than one warning: " << err;
+}
+
+// The disk driver writes what the device is handed to a file: after playFrom the samples
+// start at the frame asked for (after whatever silence the paused device wrote first).
+TEST(SoundOutputOnDisk, PlayFromHandsTheDeviceTheSamplesFromThatFrame) {
+  const std::string path = testing::TempDir() + "sillow-sound-output.raw";
+  const char* previous = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = previous ? previous : "";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  const std::vector<int16_t> samples = ramp(44100);
+  constexpr size_t kFrom = 30000, kCompared = 4096;
+  {
+    SoundOutput sound;
+    ASSERT_TRUE(sound.hasDevice());
+    sound.fill(44100, samples.data());
+    sound.playFrom(kFrom);
+    for (int i = 0; i < 300 && sound.playedFrames() < kFrom + kCompared; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sound.stop();
+    EXPECT_GE(sound.playedFrames(), kFrom + kCompared);
+  }
+  if (previous)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+
+  FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<int16_t> written(2 * 44100 * 4);
+  written.resize(std::fread(written.data(), sizeof(int16_t), written.size(), file));
+  std::fclose(file);
+  std::remove(path.c_str());
+  size_t first = 0;
+  while (first < written.size() && written[first] == 0) ++first;
+  ASSERT_GE(written.size(), first + 2 * kCompared);
+  EXPECT_TRUE(std::equal(written.begin() + first, written.begin() + first + 2 * kCompared, samples.begin() + 2 * kFrom));
+}
+
+TEST(SoundFrameAt, IsTheNearestFrameInAnyRoundingMode) {
+  std::fesetround(FE_TOWARDZERO);
+  EXPECT_EQ(soundFrameAt(2.5), 110250u);
+  EXPECT_EQ(soundFrameAt(0.1), 4410u);
+  EXPECT_EQ(soundFrameAt(1.0 / 3.0), 14700u);
+  EXPECT_EQ(soundFrameAt(-1.0), 0u);
+  EXPECT_EQ(soundFrameAt(std::nan("")), 0u);
+  EXPECT_EQ(std::fegetround(), FE_TOWARDZERO);
+  std::fesetround(FE_TONEAREST);
 }
 
 }  // namespace

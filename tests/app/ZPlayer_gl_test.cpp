@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameCapture.h"
 #include "app/ShowClock.h"
 #include "app/WindowShell.h"
 #include "music/PackedSong.h"
 #include "music/Song.h"
+#include "contentc/SceneCompiler.h"
+#include "contentc/SongCompiler.h"
+#include "contentc/TextFile.h"
 #include "render/GlEntryPoints.h"
+#include "render/GlShaderBackend.h"
 #include "render/Matrix.h"
 #include "render/MatrixStack.h"
 #include "render/ZRenderContext.h"
@@ -261,6 +266,77 @@ TEST_F(ZPlayerTest, ShowFrameHandsTheRootAFreshStateWithTheDefaultPerspective) {
   EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 200, 100}));
   EXPECT_EQ(std::vector<GLint>(scissor, scissor + 4), (std::vector<GLint>{0, 0, 200, 100}));
   player.root = nullptr;
+}
+
+// The live cursor as the sync nodes read it.
+struct CursorState {
+  int position, row;
+  float rowSamples, lastTime;
+  std::vector<int32_t> channels;
+  bool operator==(const CursorState&) const = default;
+};
+
+CursorState cursorState() {
+  return {gSong->currentPosition, gSong->currentRow, gSong->rowSamples, gSong->lastCursorTime,
+          std::vector<int32_t>(gSong->channelCursor, gSong->channelCursor + gSong->channelCount)};
+}
+
+// A seek, back or forward, leaves the picture and the song cursor as a playback that
+// started at that time has them. The fixture's disc follows channel 0's last note start
+// (SyncEvent) and the start of position 1 (SyncReached); its notes lie 0.87 s apart.
+TEST_F(ZPlayerTest, SeekShowsWhatAPlaybackStartedThereShows) {
+  std::string sceneText, songText, error;
+  ASSERT_TRUE(readTextFile(SILLOW_TEST_DATA_DIR "/tool/pulse.scene", &sceneText));
+  ASSERT_TRUE(readTextFile(SILLOW_TEST_DATA_DIR "/songs/two-channels.song", &songText));
+  CompiledScene scene;
+  ASSERT_TRUE(compileScene(sceneText, "pulse.scene", SILLOW_SOURCE_DIR "/content/shaders", scene, error)) << error;
+  CompiledSong song;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(compileSong(songText, "two-channels.song", song, errors));
+  GlShaderBackend backend;
+  player.capture = true;
+
+  auto frameAt = [&](float t) {
+    player.captureTime = t;
+    player.draw();
+    std::vector<uint8_t> rgb;
+    readBackFrame(kSize, kSize, &rgb);
+    return rgb;
+  };
+  for (float target : {0.95f, 2.3f}) {
+    gScene = new ZScene();
+    player.startUp(scene.packed(), song.packed(), backend);
+    const std::vector<uint8_t> started = frameAt(target);
+    const CursorState startedCursor = cursorState();
+
+    // Played on to 3.4 s, then back; and from near the start, forward.
+    for (int k = 1; k <= 30; ++k) frameAt(target + (3.4f - target) * static_cast<float>(k) / 30.0f);
+    ASSERT_NE(frameAt(3.4f), started);
+    player.seek(target, true);
+    EXPECT_FALSE(player.stopped);
+    EXPECT_TRUE(frameAt(target) == started) << "back to " << target;
+    EXPECT_EQ(cursorState(), startedCursor) << "back to " << target;
+
+    player.seek(0.05f, true);
+    for (int k = 1; k <= 10; ++k) frameAt(0.05f + 0.02f * static_cast<float>(k));
+    player.seek(target, true);
+    EXPECT_TRUE(frameAt(target) == started) << "forward to " << target;
+    EXPECT_EQ(cursorState(), startedCursor) << "forward to " << target;
+  }
+}
+
+TEST_F(ZPlayerTest, SeekWithoutPlayHoldsTheTimeAndClampsToTheMusic) {
+  player.capture = true;
+  player.startUp(emptyScene(), emptySong(), shaders);
+  player.seek(4.5f, false);
+  EXPECT_TRUE(player.stopped);
+  player.captureTime = 7.0f;
+  player.draw();
+  EXPECT_EQ(player.showTime, 4.5f);
+  player.seek(1e9f, true);
+  EXPECT_EQ(player.showTime, player.musicLength);
+  player.seek(-3.0f, true);
+  EXPECT_EQ(player.showTime, 0.0f);
 }
 
 }  // namespace
