@@ -59,10 +59,10 @@ inline ZCreatePPEffect* operatorDefinition(const std::string& name) {
   return &b->definition;
 }
 
-// Index of the parameter that feeds the named uniform, or -1.
-inline int parameterIndex(const ZPPEffect& effect, const std::string& uniform) {
-  for (int i = 0; i < effect.record->uniformCount; ++i)
-    if (uniform == effect.record->customUniforms[i].name) return i;
+// Index in the record's custom-uniform table of the named uniform, or -1.
+inline int parameterIndex(const ProgramRecord& record, const std::string& uniform) {
+  for (int i = 0; i < record.uniformCount; ++i)
+    if (uniform == record.customUniforms[i].name) return i;
   return -1;
 }
 
@@ -76,20 +76,27 @@ struct ParamValue {
 };
 using Params = std::vector<std::pair<std::string, ParamValue>>;
 
+// Sets the node's uniform parameters (the record's custom uniforms from parameter `first`
+// on) by uniform name; a name the program does not report fails the test.
+inline void setUniformParameters(ZNode* node, const ProgramRecord& record, int first, const Params& params,
+                                 const std::string& label) {
+  for (const auto& [uniform, v] : params) {
+    int index = parameterIndex(record, uniform);
+    EXPECT_GE(index, 0) << label << " has no active uniform " << uniform;
+    if (index < 0) continue;
+    ZParam* p = node->params[first + index];
+    p->floatValue = v.value[0];
+    p->intValue = static_cast<int>(v.value[0]);
+    for (int k = 0; k < 4; ++k) p->vectorValue[k] = v.value[k];
+  }
+}
+
 // An operator node over the named definition, with its parameters set by uniform name.
 inline std::unique_ptr<ZPPEffect> makeOperator(const std::string& name, const Params& params = {}) {
   auto effect = std::make_unique<ZPPEffect>(181);
   effect->record = &operatorDefinition(name)->record;
   rebuildParameters(effect.get(), *effect->record, 0);
-  for (const auto& [uniform, v] : params) {
-    int index = parameterIndex(*effect, uniform);
-    EXPECT_GE(index, 0) << name << " has no active uniform " << uniform;
-    if (index < 0) continue;
-    ZParam* p = effect->params[index];
-    p->floatValue = v.value[0];
-    p->intValue = static_cast<int>(v.value[0]);
-    for (int k = 0; k < 4; ++k) p->vectorValue[k] = v.value[k];
-  }
+  setUniformParameters(effect.get(), *effect->record, 0, params, name);
   return effect;
 }
 
