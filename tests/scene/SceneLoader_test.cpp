@@ -144,7 +144,7 @@ TEST_F(SceneLoaderTest, MaterialTakesOwnValuesThenUniformsByEditorName) {
   EXPECT_EQ(program->record.parameterNames, (std::vector<std::string>{"cColor", "fScale"}));
   EXPECT_EQ(material->program, program->record.program);
   ASSERT_EQ(material->paramCount, 5);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(material->params[i]->intValue, i + 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(material->params[i]->intValue, 3 - i);
   ZParam* scale = material->params[3];
   ZParam* color = material->params[4];
   EXPECT_EQ(scale->kind, kParamFloat);
@@ -280,7 +280,7 @@ TEST_F(SceneLoaderTest, ExhaustedArraysReadZeros) {
   load(scene);
   ZNode* material = at(0, 0, 2);
   ASSERT_EQ(material->paramCount, 5);
-  EXPECT_EQ(material->params[2]->intValue, 3);
+  EXPECT_EQ(material->params[2]->intValue, 1);
   EXPECT_EQ(material->params[3]->vectorValue[0], 0.0f);
   EXPECT_EQ(material->params[4]->floatValue, 0.0f);
   EXPECT_EQ(material->params[4]->driver, nullptr);

@@ -65,6 +65,44 @@ TEST(SceneCompilerTest, RejectsBadInputWithFileAndLine) {
       {head + "node Text at 0 0\n  text \"open\n", "bad.scene:3: unterminated string"},
       // A material's uniform names are those of the program above it; none here.
       {head + "node Material at 0 0\n  cColor 1 1 1 1\n", "bad.scene:3: unknown parameter 'cColor' for Material (no Program above it)"},
+      // Keys and parameters given twice.
+      {head + "node Pass at 0 0 span 2 span 3\n", "bad.scene:2: 'span' given twice"},
+      {head + "node Function at 0 0 name a name b\n", "bad.scene:2: 'name' given twice"},
+      {head + "node Translate at 0 0\n  x 1\n  y 2\n  x 3\n", "bad.scene:5: parameter 'x' given twice"},
+      {head + "node Program at 0 0\n  uniforms fScale\nnode Material at 0 1\n  fScale 1\n  fScale 2\n",
+       "bad.scene:6: parameter 'fScale' given twice"},
+      // Values outside the documented ranges.
+      {head + "node Camera at 0 0\n  clear 7\n", "bad.scene:3: parameter 'clear' of Camera must be from 0 to 3"},
+      {head + "node Material at 0 0\n  cull -1\n", "bad.scene:3: parameter 'cull' of Material must be from 0 to 2"},
+      {head + "node RenderTarget at 0 0\n  colorCount 5\n",
+       "bad.scene:3: parameter 'colorCount' of RenderTarget must be from 1 to 4"},
+      {head + "node Plane at 0 0\n  columns -5\n", "bad.scene:3: parameter 'columns' of Plane must be 0 or more"},
+      {head + "node SyncEvent at 0 0\n  filter 3\n", "bad.scene:3: parameter 'filter' of SyncEvent must be from 0 to 2"},
+      // What a program record keeps: 20 custom uniforms, names shorter than 50 bytes.
+      {head + "node Program at 0 0\n  uniforms" + [] {
+         std::string names;
+         for (int i = 0; i < 21; ++i) names += " f" + std::to_string(i);
+         return names;
+       }() + "\n",
+       "bad.scene:3: more than 20 uniform names"},
+      {head + "node Program at 0 0\n  uniforms f" + std::string(49, 'x') + "\n",
+       "bad.scene:3: uniform name 'f" + std::string(49, 'x') + "' is 50 bytes or longer"},
+      // Raw zero bytes.
+      {head + "node Text at 0 0\n  text \"a" + std::string(1, '\0') + "b\"\n",
+       "bad.scene:3: strings cannot hold a zero byte"},
+      {head + "node Program at 0 0\n  uniforms fA" + std::string(1, '\0') + "\n",
+       "bad.scene:3: a zero byte outside a comment"},
+      {head + "node ShaderLibrary at 0 0\n  source <<END\nvoid f();" + std::string(1, '\0') + "\nEND\n",
+       "bad.scene:4: shader text holds a zero byte"},
+      // Evaluation cycles through drivers: directly, and through the inputs of a node below.
+      {head + "node Translate at 0 0\n  x 1 driver f\nnode Function at 0 1 name f\n",
+       "bad.scene:2: evaluation cycle: Translate at (0, 0) of page 0 -> Translate at (0, 0) of page 0"},
+      {head + "node Translate at 0 0\n  x 1 driver f\nnode Sin at 0 1\nnode Function at 0 2 name f\n",
+       "bad.scene:2: evaluation cycle: Translate at (0, 0) of page 0 -> Sin at (0, 1) of page 0 -> "
+       "Translate at (0, 0) of page 0"},
+      {"page 1\nnode Constant at 0 0\nnode Material at 0 1\nnode Program at 5 0\n  uniforms fA\n"
+       "node Material at 5 1\n  fA 1 driver f\nnode Function at 5 2 name f\n",
+       "bad.scene:6: evaluation cycle: Material at (5, 1) of page 1 -> Material at (5, 1) of page 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(compileError(c.text), c.message) << c.text;
 }
@@ -88,6 +126,23 @@ TEST(SceneCompilerTest, DumpRoundTripsEveryFixture) {
                                                                                   << dumped;
     EXPECT_EQ(sceneCppSource(second), sceneCppSource(first)) << path;
     EXPECT_EQ(dumpScene(second.packed()), dumped) << path;
+  }
+}
+
+// Texts that the dump once wrote so that they did not compile back: a shader line equal to
+// the delimiter plus a carriage return, and a uniform name with control bytes.
+TEST(SceneCompilerTest, DumpCompilesBackTheTextsItWrites) {
+  const std::string texts[] = {
+      "page 0\nnode ShaderLibrary at 0 0\n  source <<END\nGLSL\r\nvoid f();\nEND\n",
+      "page 0\nnode Program at 0 0\n  uniforms f\x01\x7f\xc3\xa9" + std::string(44, 'x') + "\n",
+  };
+  for (const std::string& text : texts) {
+    CompiledScene first, second;
+    std::string error;
+    ASSERT_TRUE(compileScene(text, "in.scene", "/nonexistent", first, error)) << error;
+    std::string dumped = dumpScene(first.packed());
+    ASSERT_TRUE(compileScene(dumped, "dump.scene", "/nonexistent", second, error)) << error << "\n" << dumped;
+    EXPECT_EQ(sceneCppSource(second), sceneCppSource(first)) << dumped;
   }
 }
 
@@ -127,7 +182,7 @@ TEST(SceneCompilerTest, ArraysFollowTheLoadersConsumptionOrder) {
   EXPECT_EQ(s.programNameCounts, std::vector<int8_t>{2});
   EXPECT_EQ(s.programNames, (std::vector<std::string>{"cColor", "fScale"}));
   EXPECT_EQ(s.floatValues, (std::vector<float>{3.0f, 2.5f}));
-  EXPECT_EQ(s.intValues, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(s.intValues, (std::vector<int32_t>{3, 2, 1}));
   EXPECT_EQ(s.colorValues, (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
   EXPECT_EQ(s.driverRefs, (std::vector<uint16_t>{0, 1}));
   EXPECT_EQ(s.driverScales, std::vector<float>{0.5f});
@@ -190,6 +245,14 @@ TEST(SceneCompilerTest, SceneFileCompilesToGeneratedSourceOrWritesNothing) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(compileSceneFile(bad.string(), out.string()), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), bad.string() + ":3: unknown node type 'Nothing'\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  // The show needs its root.
+  std::ofstream(bad) << "page 0\nnode Pass at 0 0\n";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(compileSceneFile(bad.string(), out.string()), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            bad.string() + ":2: no node at page 8, cell (1, 40): the show has no root\n");
   EXPECT_FALSE(std::filesystem::exists(out));
 
   std::filesystem::path good = std::filesystem::path(sceneFixtureDir()) / "everything.scene";

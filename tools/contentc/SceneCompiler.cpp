@@ -1,5 +1,6 @@
 #include "contentc/SceneCompiler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,15 @@ void writeStrings(std::ostringstream& out, const char* name, const std::vector<s
 template <typename T>
 std::string field(const char* name, const std::vector<T>& values, size_t width = 1) {
   return (values.empty() ? std::string("nullptr") : std::string(name)) + ", " + std::to_string(values.size() / width);
+}
+
+// The show draws the node at page 8, cell (1, 40); without one every frame stays black.
+bool hasShowRoot(const CompiledScene& scene) {
+  int record = 0;
+  for (int page = 0; page < PackedScene::kPageCount - 1; ++page) record += scene.pageNodeCounts[page];
+  for (int k = record; k < record + scene.pageNodeCounts[PackedScene::kPageCount - 1]; ++k)
+    if (scene.sceneNodeRecords[4 * k + 2] == 1 && scene.sceneNodeRecords[4 * k + 3] == 40) return true;
+  return false;
 }
 
 }  // namespace
@@ -136,6 +146,12 @@ int compileSceneFile(const std::string& input, const std::string& output) {
   std::string error;
   if (!compileScene(text, input, directory + "/shaders", scene, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  if (!hasShowRoot(scene)) {
+    const long lastLine = std::count(text.begin(), text.end(), '\n') + (text.empty() || text.back() == '\n' ? 0 : 1);
+    std::fprintf(stderr, "%s:%ld: no node at page 8, cell (1, 40): the show has no root\n", input.c_str(),
+                 lastLine > 0 ? lastLine : 1);
     return 1;
   }
   std::ofstream out(output, std::ios::binary);

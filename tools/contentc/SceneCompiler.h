@@ -47,8 +47,9 @@ std::string dumpScene(const PackedScene& packed);
 // The generated C++ source defining kBuiltinScene.
 std::string sceneCppSource(const CompiledScene& scene);
 
-// Compiles a scene file into generated C++ (shaders from the folder "shaders" beside it).
-// Returns 0 on success, 1 after printing "file:line: message" to stderr (nothing written).
+// Compiles a scene file into generated C++ (shaders from the folder "shaders" beside it); the
+// scene must have the show's root, a node at page 8, cell (1, 40). Returns 0 on success, 1
+// after printing "file:line: message" to stderr (nothing written).
 int compileSceneFile(const std::string& input, const std::string& output);
 
 // Building blocks of the above.

@@ -16,7 +16,7 @@ std::vector<int> SceneModel::effectDefinitionNodes() const {
   return list;
 }
 
-std::vector<int> SceneModel::resolvedFirstInputs() const {
+std::vector<std::vector<int>> SceneModel::resolvedInputs() const {
   const int cells = kPageWidth * kPageHeight;
   std::vector<int> grid(kPageCount * cells, -1);
   for (size_t i = 0; i < nodes.size(); ++i) {
@@ -24,18 +24,18 @@ std::vector<int> SceneModel::resolvedFirstInputs() const {
     grid[n.page * cells + n.row * kPageWidth + n.column] = static_cast<int>(i);
   }
   std::vector<int> functions = functionNodes();
-  std::vector<int> first(nodes.size(), -1);
+  std::vector<std::vector<int>> inputs(nodes.size());
   std::vector<bool> linked(nodes.size(), false);
+  auto firstOf = [&](int m) { return linked[m] && !inputs[m].empty() ? inputs[m][0] : -1; };
 
   // What a reference to node m stands for at this point of the linking.
   auto resolveNode = [&](int m) {
     const SceneNode& n = nodes[m];
-    if (n.type == 0) return linked[m] ? first[m] : -1;
+    if (n.type == 0) return firstOf(m);
     if (n.type == 2) {
       int k = n.params.empty() ? 0 : n.params[0].function;
       if (k < 1 || k > static_cast<int>(functions.size())) return -1;
-      int f = functions[k - 1];
-      return linked[f] ? first[f] : -1;
+      return firstOf(functions[k - 1]);
     }
     return m;
   };
@@ -45,17 +45,74 @@ std::vector<int> SceneModel::resolvedFirstInputs() const {
     const SceneNode& n = nodes[i];
     if (n.row > 0) {
       const int* above = &grid[n.page * cells + (n.row - 1) * kPageWidth];
-      for (int c = n.column; c < n.column + n.span && first[i] < 0; ++c) {
+      int previous = -1;
+      for (int c = n.column; c < n.column + n.span; ++c) {
+        int candidate = -1;
         for (int cc = c < kPageWidth ? c : kPageWidth - 1; cc >= 0; --cc) {
           if (above[cc] < 0) continue;
-          if (cc + nodes[above[cc]].span > c) first[i] = resolveNode(above[cc]);
+          if (cc + nodes[above[cc]].span > c) candidate = above[cc];
           break;
         }
+        int resolved = candidate >= 0 ? resolveNode(candidate) : -1;
+        if (resolved >= 0 && resolved != previous && inputs[i].size() < static_cast<size_t>(kMaxInputs))
+          inputs[i].push_back(resolved);
+        previous = resolved;
       }
     }
     linked[i] = true;
   }
+  return inputs;
+}
+
+std::vector<int> SceneModel::resolvedFirstInputs() const {
+  std::vector<int> first;
+  for (const std::vector<int>& in : resolvedInputs()) first.push_back(in.empty() ? -1 : in[0]);
   return first;
+}
+
+std::vector<int> SceneModel::evaluationCycle() const {
+  std::vector<std::vector<int>> edges = resolvedInputs();
+  std::vector<int> first;
+  for (const std::vector<int>& in : edges) first.push_back(in.empty() ? -1 : in[0]);
+  std::vector<int> functions = functionNodes();
+  auto function = [&](int k) { return k >= 1 && k <= static_cast<int>(functions.size()) ? functions[k - 1] : -1; };
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    for (const SceneParam& p : nodes[i].params) {
+      // A call evaluates its function; a driver evaluates what its function's first input resolves to.
+      if (nodes[i].type == 2 && p.kind == 'L' && function(p.function) >= 0) edges[i].push_back(function(p.function));
+      if (p.linkable && function(p.driver) >= 0 && first[function(p.driver)] >= 0)
+        edges[i].push_back(first[function(p.driver)]);
+    }
+  }
+  // Depth-first search without recursion: state 1 while a node is on the path, 2 when done.
+  std::vector<int> state(nodes.size(), 0);
+  for (size_t root = 0; root < nodes.size(); ++root) {
+    if (state[root]) continue;
+    std::vector<std::pair<int, size_t>> path = {{static_cast<int>(root), 0}};
+    state[root] = 1;
+    while (!path.empty()) {
+      auto& [node, next] = path.back();
+      if (next == edges[node].size()) {
+        state[node] = 2;
+        path.pop_back();
+        continue;
+      }
+      int to = edges[node][next++];
+      if (state[to] == 1) {
+        std::vector<int> cycle;
+        size_t k = 0;
+        while (path[k].first != to) ++k;
+        for (; k < path.size(); ++k) cycle.push_back(path[k].first);
+        cycle.push_back(to);
+        return cycle;
+      }
+      if (state[to] == 0) {
+        state[to] = 1;
+        path.push_back({to, 0});
+      }
+    }
+  }
+  return {};
 }
 
 const std::vector<std::string>* SceneModel::uniformNamesOf(int node, const std::vector<int>& firstInputs) const {

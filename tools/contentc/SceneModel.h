@@ -38,16 +38,24 @@ struct SceneModel {
   static constexpr int kPageCount = 9;
   static constexpr int kPageWidth = 64;
   static constexpr int kPageHeight = 64;
-  static constexpr int kMaxUniformNames = 50;
+  static constexpr int kMaxInputs = 16;
+  // A program record keeps 20 custom uniforms, each name shorter than 50 bytes.
+  static constexpr int kMaxUniformNames = 20;
+  static constexpr size_t kMaxUniformNameBytes = 49;
 
   std::vector<SceneNode> nodes;
 
   // Indices of the function nodes (function index k is entry k - 1) and of the effect definitions.
   std::vector<int> functionNodes() const;
   std::vector<int> effectDefinitionNodes() const;
-  // The node index that each node's first input resolves to when the loader links the grid
-  // (pass nodes and calls followed, a function not yet linked giving none); -1 for none.
+  // The node indices that each node's inputs resolve to when the loader links the grid
+  // (pass nodes and calls followed, a function not yet linked giving none), at most 16.
+  std::vector<std::vector<int>> resolvedInputs() const;
+  // The first of them, -1 for none.
   std::vector<int> resolvedFirstInputs() const;
+  // The nodes of a cycle in what evaluating a node evaluates (its inputs, a call's function,
+  // the nodes that drive its parameters), first node repeated at the end; empty when none.
+  std::vector<int> evaluationCycle() const;
   // The uniform names whose values a program-based node stores: those of the program its
   // first input resolves to (material) or of its effect definition (post effect).
   const std::vector<std::string>* uniformNamesOf(int node, const std::vector<int>& firstInputs) const;

@@ -98,6 +98,31 @@ const Entry kEntries[] = {
     {180, "EffectDefinition", "s", "operator"},
     {181, "PPEffect", "", ""},
 };
+
+// The documented values of integer and enumeration parameters; the others take any int32.
+struct Range {
+  int id;
+  const char* param;
+  int32_t low;
+  int32_t high;
+};
+
+constexpr int32_t kAny = INT32_MAX;
+const Range kRanges[] = {
+    {35, "blend", 0, 3}, {35, "depth", 0, 2}, {35, "cull", 0, 2},
+    {40, "clear", 0, 3},
+    {41, "width", 0, 255}, {41, "height", 0, 255}, {41, "depthFormat", 0, 3}, {41, "colorFormat", 0, 3},
+    {41, "colorCount", 1, 4},
+    {42, "width", 0, 255}, {42, "height", 0, 255}, {42, "colorFormat", 0, 3},
+    {43, "texture", 0, 4},
+    {131, "rings", 0, kAny}, {131, "segments", 0, kAny},
+    {132, "level", 0, kAny},
+    {135, "columns", 0, kAny}, {135, "rows", 0, kAny},
+    {136, "face", 0, 15},
+    {137, "rings", 0, kAny}, {137, "segments", 0, kAny},
+    {138, "copies", 0, kAny},
+    {170, "filter", 0, 2},
+};
 // clang-format on
 
 SceneNodeType build(int id, const std::string& name, const char* kinds, const char* names) {
@@ -109,6 +134,11 @@ SceneNodeType build(int id, const std::string& name, const char* kinds, const ch
     words >> p.name;
     p.kind = *k;
     p.linkable = k[1] == '*';
+    for (const Range& r : kRanges) {
+      if (r.id != id || p.name != r.param) continue;
+      p.low = r.low;
+      p.high = r.high;
+    }
     type.params.push_back(p);
   }
   return type;

@@ -2,6 +2,7 @@
 // The node types that scene content can name: type id, content name and the declared
 // parameters (content name, kind letter, linkable) in declaration order.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@ struct SceneParamInfo {
   std::string name;
   char kind;  // f float, i integer, e enumeration, t placeholder, L function link, x shader text, s string, c colour, v vector
   bool linkable;
+  // The values the node documents for an integer or enumeration.
+  int32_t low = INT32_MIN;
+  int32_t high = INT32_MAX;
 };
 
 struct SceneNodeType {

@@ -62,6 +62,8 @@ std::vector<Token> tokenize(const std::string& line, int lineNumber) {
       ++i;
     } else if (c == '#') {
       break;
+    } else if (c == '\0') {
+      throw SceneError(lineNumber, "a zero byte outside a comment");
     } else if (c == '"') {
       Token t;
       t.quoted = true;
@@ -69,6 +71,7 @@ std::vector<Token> tokenize(const std::string& line, int lineNumber) {
         if (i >= line.size()) throw SceneError(lineNumber, "unterminated string");
         char d = line[i];
         if (d == '"') break;
+        if (d == '\0') throw SceneError(lineNumber, "strings cannot hold a zero byte");
         if (d != '\\') {
           t.text += d;
           continue;
@@ -97,7 +100,7 @@ std::vector<Token> tokenize(const std::string& line, int lineNumber) {
     } else {
       Token t;
       while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"' &&
-             line[i] != '#')
+             line[i] != '#' && line[i] != '\0')
         t.text += line[i++];
       tokens.push_back(t);
     }
@@ -175,7 +178,9 @@ class Reader {
   void assignFunctions();
   void applyOwnParams(RawNode& raw);
   void applyUniformParams(RawNode& raw, const std::vector<std::string>& names);
-  void applyValue(SceneParam& p, const ParamLine& pl, const std::string& typeName);
+  void applyValue(SceneParam& p, const ParamLine& pl, const std::string& typeName,
+                  const SceneParamInfo* info = nullptr);
+  void checkOnce(const SceneParam& p, const ParamLine& pl, std::vector<const SceneParam*>& given);
   int functionIndex(const Token& name, int line) const;
 
   std::string fileName_;
@@ -198,9 +203,12 @@ void Reader::readNodeHeader(const std::vector<Token>& t, int line) {
   n.line = line;
   n.column = parseIntToken(t, 3, 0, 255, line, "column");
   n.row = parseIntToken(t, 4, 0, 255, line, "row");
+  std::vector<std::string> keys;
   for (size_t i = 5; i < t.size(); i += 2) {
     const std::string& key = t[i].text;
     if (i + 1 >= t.size()) throw SceneError(line, quote(key) + " needs a value");
+    if (std::count(keys.begin(), keys.end(), key)) throw SceneError(line, quote(key) + " given twice");
+    keys.push_back(key);
     if (key == "span") {
       int64_t span = 0;
       if (!parseInt(t[i + 1], 1, kMaxSpan, span)) throw SceneError(line, "span must be 1 to 16");
@@ -248,6 +256,8 @@ void Reader::readSource(RawNode& raw, const std::vector<Token>& t, int line, siz
   for (;; ++next) {
     if (next >= lines_.size()) throw SceneError(line, "shader text not closed by " + quote(end));
     if (lines_[next] == end || lines_[next] == end + "\r") break;
+    if (lines_[next].find('\0') != std::string::npos)
+      throw SceneError(static_cast<int>(next) + 1, "shader text holds a zero byte");
     body.push_back(lines_[next]);
   }
   ++next;
@@ -285,8 +295,10 @@ void Reader::readLines() {
         throw SceneError(line, "'uniforms' belongs only to Program and EffectDefinition nodes");
       if (!raw.node.uniformNames.empty()) throw SceneError(line, "'uniforms' given twice");
       if (t.size() - 1 > static_cast<size_t>(SceneModel::kMaxUniformNames))
-        throw SceneError(line, "more than 50 uniform names");
+        throw SceneError(line, "more than " + std::to_string(SceneModel::kMaxUniformNames) + " uniform names");
       for (size_t i = 1; i < t.size(); ++i) {
+        if (t[i].text.size() > SceneModel::kMaxUniformNameBytes)
+          throw SceneError(line, "uniform name " + quote(t[i].text) + " is 50 bytes or longer");
         SceneParam p;
         if (!uniformParam(t[i].text, p))
           throw SceneError(line, "uniform name " + quote(t[i].text) + " has no kind prefix (f, i, v, c)");
@@ -344,7 +356,8 @@ int Reader::functionIndex(const Token& name, int line) const {
   return it->second;
 }
 
-void Reader::applyValue(SceneParam& p, const ParamLine& pl, const std::string& typeName) {
+void Reader::applyValue(SceneParam& p, const ParamLine& pl, const std::string& typeName,
+                        const SceneParamInfo* info) {
   const std::vector<Token>& t = pl.tokens;
   const std::string param = "parameter " + quote(p.name) + " of " + typeName;
   size_t values = 0;
@@ -364,6 +377,11 @@ void Reader::applyValue(SceneParam& p, const ParamLine& pl, const std::string& t
     case 'e': {
       int64_t v = 0;
       if (!parseInt(t[1], INT32_MIN, INT32_MAX, v)) throw SceneError(pl.line, param + " expects an integer");
+      if (info && (v < info->low || v > info->high))
+        throw SceneError(pl.line, param + " must be " +
+                                      (info->high == INT32_MAX ? std::to_string(info->low) + " or more"
+                                                               : "from " + std::to_string(info->low) + " to " +
+                                                                     std::to_string(info->high)));
       p.intValue = static_cast<int32_t>(v);
       break;
     }
@@ -395,13 +413,21 @@ void Reader::applyValue(SceneParam& p, const ParamLine& pl, const std::string& t
   if (i < t.size()) throw SceneError(pl.line, "unexpected " + quote(t[i].text) + " after " + param);
 }
 
+void Reader::checkOnce(const SceneParam& p, const ParamLine& pl, std::vector<const SceneParam*>& given) {
+  if (std::count(given.begin(), given.end(), &p)) throw SceneError(pl.line, "parameter " + quote(p.name) + " given twice");
+  given.push_back(&p);
+}
+
 void Reader::applyOwnParams(RawNode& raw) {
   const SceneNodeType* type = nodeTypeById(raw.node.type);
+  std::vector<const SceneParam*> given;
   for (ParamLine& pl : raw.lines) {
     if (pl.used) continue;
-    for (SceneParam& p : raw.node.params) {
+    for (size_t k = 0; k < raw.node.params.size(); ++k) {
+      SceneParam& p = raw.node.params[k];
       if (p.name != pl.tokens[0].text || pl.tokens[0].quoted) continue;
-      applyValue(p, pl, type->name);
+      checkOnce(p, pl, given);
+      applyValue(p, pl, type->name, &type->params[k]);
       pl.used = true;
       break;
     }
@@ -415,15 +441,31 @@ void Reader::applyUniformParams(RawNode& raw, const std::vector<std::string>& na
     if (uniformParam(name, p)) raw.node.params.push_back(p);
   }
   const SceneNodeType* type = nodeTypeById(raw.node.type);
+  std::vector<const SceneParam*> given;
   for (ParamLine& pl : raw.lines) {
     if (pl.used) continue;
     for (size_t k = own; k < raw.node.params.size(); ++k) {
       if (raw.node.params[k].name != pl.tokens[0].text) continue;
+      checkOnce(raw.node.params[k], pl, given);
       applyValue(raw.node.params[k], pl, type->name);
       pl.used = true;
       break;
     }
   }
+}
+
+std::string describe(const SceneNode& n) {
+  return nodeTypeById(n.type)->name + (n.type == 1 ? " " + quote(n.functionName) : "") + " at (" +
+         std::to_string(n.column) + ", " + std::to_string(n.row) + ") of page " + std::to_string(n.page);
+}
+
+// Evaluating a node that reaches back to itself would never end.
+void checkEvaluationCycles(const SceneModel& model) {
+  std::vector<int> cycle = model.evaluationCycle();
+  if (cycle.empty()) return;
+  std::string path;
+  for (int node : cycle) path += (path.empty() ? "" : " -> ") + describe(model.nodes[node]);
+  throw SceneError(model.nodes[cycle.front()].line, "evaluation cycle: " + path);
 }
 
 SceneModel Reader::read() {
@@ -467,6 +509,7 @@ SceneModel Reader::read() {
     }
     model.nodes[i] = raw.node;
   }
+  checkEvaluationCycles(model);
   return model;
 }
 

@@ -47,11 +47,10 @@ std::string quoted(const std::string& s) {
   return out + "\"";
 }
 
-// A word as it may stand unquoted in a header, else quoted.
+// A word as it stands, unless the reader would split it: then quoted. (A function name must
+// stay a plain word, and the reader keeps any other byte in one.)
 std::string word(const std::string& s) {
-  bool plain = !s.empty();
-  for (unsigned char c : s)
-    if (c <= ' ' || c == '"' || c == '#' || c >= 0x7F) plain = false;
+  bool plain = !s.empty() && s.find_first_of(std::string(" \t\r\n\"#\0", 7)) == std::string::npos;
   return plain ? s : quoted(s);
 }
 
@@ -103,11 +102,13 @@ std::string paramLine(const SceneParam& p, const std::vector<std::string>& funct
   return isDefault ? "" : "  " + p.name + " " + value + "\n";
 }
 
-// A delimiter that no line of the text equals.
+// A delimiter that no line of the text equals, with or without a carriage return.
 std::string delimiter(const std::string& text) {
+  const std::string lines = "\n" + text + "\n";
   for (int n = 0;; ++n) {
     std::string d = n ? "GLSL" + std::to_string(n) : "GLSL";
-    if (("\n" + text + "\n").find("\n" + d + "\n") == std::string::npos) return d;
+    if (lines.find("\n" + d + "\n") == std::string::npos && lines.find("\n" + d + "\r\n") == std::string::npos)
+      return d;
   }
 }
 
