@@ -3,8 +3,12 @@
 #include <cstdlib>
 
 #include "synth/VoiceNodes.h"
+#include "synth/fx/ArithmeticNodes.h"
+#include "synth/fx/ControllerNodes.h"
 #include "synth/fx/Equalizer.h"
 #include "synth/fx/Filter.h"
+#include "synth/fx/LFO.h"
+#include "synth/fx/SampleAndHold.h"
 
 namespace {
 
@@ -63,18 +67,25 @@ Node* createInstrumentAudio(Instrument* instrument, Voice* voice, int index, int
 }
 
 Node* createInstrumentModulator(Instrument* instrument, Voice* voice, int index, int section, int code) {
-  (void)instrument, (void)voice, (void)index, (void)section;
   switch (code) {
-    case 0:   // LFO
-    case 2:   // SampleAndHold
-    case 3:   // PitchBend
-    case 4:   // ModWheel
-    case 7:   // Mix
-    case 8:   // Mul
-    case 9:   // Shape
-    case 10:  // Gain
-    case 11:  // Offset
-      return nullptr;
+    case 0:
+      return new LFO(instrument, voice, index, section, code);
+    case 2:
+      return new SampleAndHold(instrument, voice, index, section, code);
+    case 3:
+      return new PitchBend(instrument, voice, index, section, code);
+    case 4:
+      return new ModWheel(instrument, voice, index, section, code);
+    case 7:
+      return new Mix(instrument, voice, index, section, code);
+    case 8:
+      return new Mul(instrument, voice, index, section, code);
+    case 9:
+      return new Shape(instrument, voice, index, section, code);
+    case 10:
+      return new Gain(instrument, voice, index, section, code);
+    case 11:
+      return new Offset(instrument, voice, index, section, code);
     default:  // ignored
       return nullptr;
   }
@@ -86,14 +97,21 @@ Node* createVoiceModulator(Instrument* instrument, Voice* voice, int index, int 
       return new KeyFollow(instrument, voice, index, section, code);
     case 6:
       return new Velocity(instrument, voice, index, section, code);
-    case 0:   // LFO
-    case 1:   // Envelope
-    case 2:   // SampleAndHold
-    case 7:   // Mix
-    case 8:   // Mul
-    case 9:   // Shape
-    case 10:  // Gain
-    case 11:  // Offset
+    case 0:
+      return new LFO(instrument, voice, index, section, code);
+    case 2:
+      return new SampleAndHold(instrument, voice, index, section, code);
+    case 7:
+      return new Mix(instrument, voice, index, section, code);
+    case 8:
+      return new Mul(instrument, voice, index, section, code);
+    case 9:
+      return new Shape(instrument, voice, index, section, code);
+    case 10:
+      return new Gain(instrument, voice, index, section, code);
+    case 11:
+      return new Offset(instrument, voice, index, section, code);
+    case 1:  // Envelope
       return nullptr;
     default:  // ignored
       return nullptr;

@@ -62,7 +62,10 @@ void SignalBuffer::setStep(int n) {
   frameCount = 1 << (8 - shift);
 }
 
-void SignalBuffer::setStep(float n) { setStep(static_cast<int>(std::floor(n))); }
+void SignalBuffer::setStep(float n) {
+  // Quotients beyond the integer range (a very slow rate) still mean one point per block.
+  setStep(n < 256.0f ? static_cast<int>(std::floor(n)) : 256);
+}
 
 float SignalBuffer::sampleAt(int t) const {
   if (t >= 256) return endValue;

@@ -28,6 +28,9 @@ TEST(SignalBufferTest, SetStepPicksPowerOfTwoAndPointCount) {
   }
   buffer.setStep(63.9f);  // the float form floors first
   EXPECT_EQ(buffer.step, 32);
+  buffer.setStep(1e12f);  // far beyond the integer range: one point per block
+  EXPECT_EQ(buffer.step, 256);
+  EXPECT_EQ(buffer.frameCount, 1);
 }
 
 TEST(SignalBufferTest, SampleAtInterpolatesBetweenPointsAndIntoNextBlock) {
