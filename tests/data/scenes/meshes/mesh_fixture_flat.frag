@@ -1,0 +1,2 @@
+uniform vec4 cColor;
+void main() { gl_FragColor = cColor; }
