@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 
+#include "synth/Oscillator.h"
 #include "synth/VoiceNodes.h"
 #include "synth/fx/ArithmeticNodes.h"
 #include "synth/fx/ControllerNodes.h"
 #include "synth/fx/Equalizer.h"
 #include "synth/fx/Filter.h"
 #include "synth/fx/LFO.h"
+#include "synth/fx/Mixer.h"
 #include "synth/fx/SampleAndHold.h"
 
 namespace {
@@ -19,14 +21,16 @@ namespace {
 
 Node* createVoiceAudio(Instrument* instrument, Voice* voice, int index, int section, int code) {
   switch (code) {
+    case 0:
+      return new Oscillator(instrument, voice, index, section, code);
     case 1:
       return new Filter(instrument, voice, index, section, code, true);
+    case 3:  // four inputs
+    case 5:  // one input
+      return new Mixer(instrument, voice, index, section, code);
     case 13:
       return new Equalizer(instrument, voice, index, section, code);
-    case 0:   // Oscillator
     case 2:   // ASDRGain
-    case 3:   // Mixer, four inputs
-    case 5:   // Mixer, one input
     case 6:   // Pan
     case 7:   // StereoSplit
     case 8:   // StereoWidth
@@ -47,10 +51,11 @@ Node* createInstrumentAudio(Instrument* instrument, Voice* voice, int index, int
       return new Filter(instrument, voice, index, section, code, true);
     case 4:
       return new VoiceMix(instrument, voice, index, section, code);
+    case 3:  // four inputs
+    case 5:  // one input
+      return new Mixer(instrument, voice, index, section, code);
     case 13:
       return new Equalizer(instrument, voice, index, section, code);
-    case 3:   // Mixer, four inputs
-    case 5:   // Mixer, one input
     case 6:   // Pan
     case 7:   // StereoSplit
     case 8:   // StereoWidth

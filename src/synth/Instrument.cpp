@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "synth/MinBlepTable.h"
 #include "synth/Node.h"
 #include "synth/SynthNodeFactory.h"
 #include "synth/Voice.h"
@@ -25,6 +26,7 @@ Instrument::Instrument()
   modulationGraph.processOnlyUsed = false;
   for (int i = 0; i < kVoiceCount; ++i) voices[i] = new Voice(this);
   voices[0]->primary = true;
+  buildMinBlepTable();  // once per program
   tailBuffer = new SignalBuffer();
   tailBuffer->init(2, 256);
 }

@@ -1,0 +1,44 @@
+// One 256-frame block of an Oscillator sawtooth, at middle C and at 4186 Hz (more steps).
+
+#include <benchmark/benchmark.h>
+
+#include <cfenv>
+
+#include "synth/Instrument.h"
+#include "synth/Node.h"
+#include "synth/SignalBuffer.h"
+#include "synth/Voice.h"
+
+namespace {
+
+NodeCommand nodeCommand(int action, int typeCode, int index, int target = 0) {
+  NodeCommand command;
+  command.action = action;
+  command.typeCode = typeCode;
+  command.index = index;
+  command.targetIndex = target;
+  return command;
+}
+
+void sawBlock(benchmark::State& state) {
+  std::fesetround(FE_TOWARDZERO);
+  Instrument instrument;
+  instrument.setSampleRate(44100.0f);
+  instrument.setBlockSize(256);
+  instrument.queueNodeCommand(nodeCommand(kActionCreate, 0, 0));   // Oscillator, saw by default
+  instrument.queueNodeCommand(nodeCommand(kActionCreate, 5, 32));  // voice output
+  instrument.queueNodeCommand(nodeCommand(kActionConnect, 0, 0, 32));
+  instrument.queueNoteOn(static_cast<int>(state.range(0)), 100);
+  SignalBuffer block;
+  block.init(2, 256);
+  instrument.renderBlock(block);  // sets the voice pitch
+  Node* oscillator = instrument.voices[0]->audioGraph.slots[0];
+  for (auto _ : state) {
+    oscillator->process();
+    benchmark::DoNotOptimize(oscillator->outputs[0]->channel[0][255]);
+  }
+  std::fesetround(FE_TONEAREST);
+}
+BENCHMARK(sawBlock)->Arg(60)->Arg(108);
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "synth/SynthNodeFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "synth/Instrument.h"
+#include "synth/Oscillator.h"
+#include "synth/Voice.h"
+#include "synth/fx/Mixer.h"
+
+namespace {
+
+template <typename T>
+bool makes(NodeColumn column, int code, int expectedInputs) {
+  Instrument instrument;
+  Voice* voice = column == kColumnVoiceAudio || column == kColumnVoiceModulator ? instrument.voices[0] : nullptr;
+  std::unique_ptr<Node> node(createSynthNode(column, &instrument, voice, 5, 0, code));
+  if (!dynamic_cast<T*>(node.get())) return false;
+  EXPECT_EQ(node->typeCode, code);
+  EXPECT_EQ(node->voice, voice);
+  EXPECT_EQ(node->inputCount, expectedInputs);
+  return true;
+}
+
+TEST(SynthNodeFactoryTest, CodesMakeTheirClassesInEachColumn) {
+  EXPECT_TRUE(makes<Oscillator>(kColumnVoiceAudio, 0, 0));
+  EXPECT_TRUE(makes<Mixer>(kColumnVoiceAudio, 3, 4));
+  EXPECT_TRUE(makes<Mixer>(kColumnVoiceAudio, 5, 1));
+  EXPECT_TRUE(makes<Mixer>(kColumnInstrumentAudio, 3, 4));
+  EXPECT_TRUE(makes<Mixer>(kColumnInstrumentAudio, 5, 1));
+}
+
+}  // namespace
