@@ -1,6 +1,8 @@
 #include "app/FrameCapture.h"
 
+#include <algorithm>
 #include <cfenv>
+#include <cmath>
 #include <cstring>
 
 #include "app/WindowShell.h"
@@ -48,6 +50,22 @@ float captureFrameTime(double from, long k, double fps) {
   volatile float time = static_cast<float>(seconds);
   std::fesetround(mode);
   return time;
+}
+
+long captureFrameCount(double from, double to, double fps) {
+  const int mode = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  auto before = [&](double k) {
+    volatile double seconds = from + k / fps;  // rounded as captureFrameTime rounds it
+    return seconds < to;
+  };
+  // Start near the answer; the loops only mend the rounding of from + k / fps.
+  double count = std::max(0.0, std::ceil((to - from) * fps));
+  if (count > static_cast<double>(kMaxCaptureFrames)) count = static_cast<double>(kMaxCaptureFrames) + 1;
+  while (count > 0 && !before(count - 1)) --count;
+  while (count <= static_cast<double>(kMaxCaptureFrames) && before(count)) ++count;
+  std::fesetround(mode);
+  return count > static_cast<double>(kMaxCaptureFrames) ? -1 : static_cast<long>(count);
 }
 
 void readBackFrame(int width, int height, std::vector<uint8_t>* rgb) {

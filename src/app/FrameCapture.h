@@ -32,5 +32,13 @@ class FrameCapture {
 // toward zero, which would pull most of these times one step below the asked-for value.
 float captureFrameTime(double from, long k, double fps);
 
+// The most frames one capture renders: 10 000 000, over 92 hours at 30 frames per second.
+constexpr long kMaxCaptureFrames = 10'000'000;
+
+// The number of frames of a capture from `from` to `to` seconds (fps > 0): frame k shows
+// from + k / fps, and every such time before `to` is rendered. -1 when that is more than
+// kMaxCaptureFrames.
+long captureFrameCount(double from, double to, double fps);
+
 // Reads width × height pixels of the window's back buffer as RGB rows, top row first.
 void readBackFrame(int width, int height, std::vector<uint8_t>* rgb);

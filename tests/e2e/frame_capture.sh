@@ -59,12 +59,14 @@ done
 "$TOOL" frame --time 0 --scene missing.scene out.png >/dev/null 2>err.txt
 [ $? = 1 ] && grep -q '^sillow-tool: cannot read missing.scene' err.txt || fail "missing --scene: $(cat err.txt)"
 
-# Bad arguments: a usage message and exit code 2.
-for args in "frame f.png" "frame --time x f.png" "frame --time 0 --size 0x10 f.png" "frame --time 0" \
+# Bad arguments: a usage message and exit code 2 (more frames than the limit of 10000000
+# included, where counting them one by one would never end).
+for args in "frames --from 1e17 --to 2e17 --fps 1e20 --out -" "frames --from 0 --to 1e6 --fps 11 --out -" \
+            "frame f.png" "frame --time x f.png" "frame --time 0 --size 0x10 f.png" "frame --time 0" \
             "frame --time 0 --bogus 1 f.png" "frames --from 1 --to 0 --fps 10 --out -" \
             "frames --from 0 --to 1 --fps 0 --out -" "frames --from 0 --to 1 --fps 10"; do
   # shellcheck disable=SC2086
-  "$TOOL" $args >/dev/null 2>err.txt
+  timeout 20 "$TOOL" $args >/dev/null 2>err.txt
   CODE=$?
   [ "$CODE" = 2 ] || fail "'$args': exit $CODE, expected 2"
   grep -q '^usage: sillow-tool frame' err.txt || fail "'$args': no usage message"

@@ -1,7 +1,6 @@
 // sillow-tool frame / frames: the show rendered offscreen at chosen times.
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "ContentSources.h"
+#include "Progress.h"
 #include "ToolCommand.h"
 #include "ToolOptions.h"
 #include "app/FrameCapture.h"
@@ -55,7 +55,7 @@ const ToolCommand frameCommand("frame", "render the show at one time into a PNG"
 const ToolCommand framesCommand(
     "frames", "render a sequence of frames into PNGs or raw RGB24",
     "--from A --to B --fps F [--size WxH] [--scene FILE] [--song FILE] --out DIR|-",
-    "Renders frame k at A + k / F seconds for every such time before B.\n"
+    "Renders frame k at A + k / F seconds for every such time before B, at most 10000000 frames.\n"
     "--out DIR writes DIR/frame_00000.png, DIR/frame_00001.png, ...;\n"
     "--out - writes the frames as raw RGB24, top row first, to stdout.\n",
     defineFrames, runFrames);
@@ -70,16 +70,6 @@ bool startCapture(FrameCapture& capture) {
     return false;
   }
   return true;
-}
-
-void showProgress(long done, long total) {
-  if (!isatty(STDERR_FILENO)) return;
-  constexpr int kWidth = 40;
-  const int filled = static_cast<int>(kWidth * done / total);
-  std::fprintf(stderr, "\r[%.*s%*s] %ld/%ld", filled, "########################################", kWidth - filled, "",
-               done, total);
-  if (done == total) std::fputc('\n', stderr);
-  std::fflush(stderr);
 }
 
 int runFrame() {
@@ -99,9 +89,8 @@ int runFrames() {
   const std::string& out = gOptions.out;
   const bool toStdout = out == "-";
 
-  // Frame k shows A + k / F; every time before B is rendered.
-  long count = 0;
-  while (from + static_cast<double>(count) / fps < to) ++count;
+  const long count = captureFrameCount(from, to, fps);
+  if (count < 0) return usageError(framesCommand, "more than " + std::to_string(kMaxCaptureFrames) + " frames");
 
   FrameCapture capture;
   if (!startCapture(capture)) return 1;
