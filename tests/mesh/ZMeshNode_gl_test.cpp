@@ -2,46 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "mesh/ZPlane.h"
 #include "mesh/ZSubDivSphere.h"
-#include "render/GlProgramFixture.h"
-#include "render/MatrixStack.h"
-#include "render/ZMaterial.h"
+#include "mesh/MeshGlFixture.h"
 
 namespace {
 
 using MeshListGl = GlProgramTest;
 
-// An opaque white material without depth test or culling.
-ZMaterial* whiteMaterial() {
-  ZProgramNode* program = linkedProgram("void main() { gl_FragColor = vec4(1.0); }");
-  ZMaterial* material = new ZMaterial();
-  rebuildParameters(material, program->record, 3);
-  material->params[0]->intValue = kBlendOpaque;
-  material->params[1]->intValue = kDepthOff;
-  material->params[2]->intValue = kCullOff;
-  setInputs(material, {program});
-  return material;
-}
-
-// Lit pixels after evaluating the node over a black 256 × 256 frame, seen through a
-// scale of 0.9 so that the unit shapes stay inside the frame.
-int litPixels(ZNode* node) {
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  resetRenderState();
-  matrixSelect(kMatrixModel);
-  matrixMultiply(matScale(0.9f, 0.9f, 0.9f));
-  node->evaluate();
-  std::vector<unsigned char> rgba(256 * 256 * 4);
-  glReadPixels(0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  int lit = 0;
-  for (size_t i = 0; i < rgba.size(); i += 4) lit += rgba[i] > 128;
-  resetRenderState();
-  return lit;
-}
+// Seen through a scale of 0.9, so that the unit shapes stay inside the frame.
+int litPixels(ZNode* node) { return litPixels(node, matScale(0.9f, 0.9f, 0.9f)); }
 
 TEST_F(MeshListGl, PrecalcBuildsTheListAndAnInvalidatedMeshRebuildsItOnItsNextEvaluation) {
   ZSubDivSphere* sphere = new ZSubDivSphere();
