@@ -15,17 +15,20 @@ start_show() {
   WINDOW=$(wait_window "Sillow") || fail "no show window after answering No"
 }
 
+# Lit pixels where "precalc" is drawn: from 30 % of the width, between 30 % and 50 % of the
+# height from the top.
+precalc_pixels() {
+  import -window root "$WORK/shot.png" 2>/dev/null || return 1
+  LIT=$(convert "$WORK/shot.png" -crop 960x216+576+324 +repage -colorspace Gray -threshold 25% \
+        -format "%[fx:mean*w*h]" info:)
+  LIT=${LIT%.*}
+}
+precalc_shown() { precalc_pixels && [ "$LIT" -gt 100 ] && PEAK=$LIT; }
+precalc_fading() { precalc_pixels && [ $((2 * LIT)) -lt "$PEAK" ]; }
+
 # Run 1: the window, the loading screen, Escape.
 start_show
-LIT=0
-for i in $(seq 8); do
-  import -window root "$WORK/shot$i.png" 2>/dev/null || continue
-  # "precalc" starts at 30 % of the width and lies between 30 % and 50 % of the height from the top.
-  LIT=$(convert "$WORK/shot$i.png" -crop 960x216+576+324 +repage -colorspace Gray -threshold 25% \
-        -format "%[fx:mean*w*h]" info:)
-  [ "${LIT%.*}" -gt 100 ] && break
-done
-[ "${LIT%.*}" -gt 100 ] || fail "no lit pixels where the loading screen draws \"precalc\" (lit: $LIT)"
+wait_for 60 precalc_shown || fail "no lit pixels where the loading screen draws \"precalc\" (lit: ${LIT:-none})"
 
 GEOMETRY=$(xwininfo -id "$WINDOW")
 WIDTH=$(echo "$GEOMETRY" | awk '/^ *Width:/ {print $2}')
@@ -36,14 +39,15 @@ HEIGHT=$(echo "$GEOMETRY" | awk '/^ *Height:/ {print $2}')
 HINTS=$(xprop -id "$WINDOW" WM_NORMAL_HINTS)
 echo "$HINTS" | grep -Eq "minimum size|maximum size" && fail "the window limits its size: $HINTS"
 
-sleep 3.5  # the fade; keys pressed while loading would also work, once the loop runs
+# The text fades once loading is done; Escape then ends the show from its message loop.
+wait_for 60 precalc_fading || fail "the loading text did not fade (lit: ${LIT:-none} of $PEAK)"
 press "$WINDOW" Escape
 wait_exit
 [ "$CODE" = 0 ] || fail "Escape: exit code $CODE, expected 0"
 
 # Run 2: closing the window ends the show.
 start_show
-sleep 1
+wait_mapped "$WINDOW"
 close_window "$WINDOW"
 wait_exit
 [ "$CODE" = 0 ] || fail "close: exit code $CODE, expected 0"

@@ -18,43 +18,59 @@ fail() {
   exit 1
 }
 
+# Runs a command every 0.1 s until it succeeds or TIMEOUT seconds have passed; its status
+# is the command's last. Every wait of the window tests goes through here, so a loaded
+# machine only makes them slower, never wrong.
+wait_for() {  # timeout command...
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+xvfb_ready() {
+  [ -s "$WORK/display" ] || { kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb ended ($(cat "$WORK/xvfb.log"))"; return 1; }
+  export DISPLAY=":$(head -1 "$WORK/display")"
+  xdpyinfo >/dev/null 2>&1
+}
+
 # Starts Xvfb on a free display of its own choosing: it writes the number once it accepts
 # connections, so two test runs at the same time never share a display.
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  for _ in $(seq 100); do
-    if [ -s "$WORK/display" ]; then
-      export DISPLAY=":$(head -1 "$WORK/display")"
-      xdpyinfo >/dev/null 2>&1 && return 0
-    fi
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  fail "Xvfb did not start ($(cat "$WORK/xvfb.log"))"
+  wait_for 30 xvfb_ready || fail "Xvfb did not start ($(cat "$WORK/xvfb.log"))"
 }
 
-# Id of the top-level window with exactly this title, waiting up to 20 s.
+window_id() {  # title
+  xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | head -1 | awk '{print $1}'
+}
+
+# Id of the top-level window with exactly this title, waiting up to 60 s.
 # (xwininfo, since xdotool's name search misses UTF-8 titles.)
+has_window() { [ -n "$(window_id "$1")" ]; }
 wait_window() {
-  local id=""
-  for _ in $(seq 200); do
-    id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | head -1 | awk '{print $1}')
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
+  wait_for 60 has_window "$1" && window_id "$1"
 }
 
-# Presses a key in a window once it is on screen and has the focus (a window listed in the
-# tree may not be mapped yet, and a key sent before then goes nowhere).
+mapped() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+take_focus() {
+  xdotool windowfocus "$1" 2>/dev/null
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]
+}
+
+# Waits until the window is on screen: a window listed in the tree may not be mapped yet,
+# and a key or close request sent before then goes nowhere.
+wait_mapped() {
+  wait_for 60 mapped "$1" || fail "window $1 was never mapped"
+}
+
+# Presses a key in a window once it is on screen and has the focus.
 press() {  # window key
-  for _ in $(seq 100); do
-    xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable" && break
-    sleep 0.1
-  done
-  timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
-  sleep 0.2
+  wait_mapped "$1"
+  wait_for 30 take_focus "$1" || fail "window $1 never took the focus"
   xdotool key "$2"
 }
 
@@ -85,13 +101,10 @@ x.XFlush(d)
 PY
 }
 
-# Waits up to 20 s for the show to end; sets CODE to its exit code or "running".
+# Waits up to 60 s for the show to end; sets CODE to its exit code or "running".
+show_ended() { ! kill -0 "$SHOW_PID" 2>/dev/null; }
 wait_exit() {
-  for _ in $(seq 200); do
-    kill -0 "$SHOW_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$SHOW_PID" 2>/dev/null; then CODE=running; return; fi
+  if ! wait_for 60 show_ended; then CODE=running; return; fi
   wait "$SHOW_PID"
   CODE=$?
   SHOW_PID=""
