@@ -39,7 +39,8 @@ Answer askYesNo(const char* text, const char* caption, MessageIcon icon) {
   const SDL_MessageBoxData data = {iconFlag(icon), nullptr, caption, text, 2, buttons, nullptr};
   int button = -1;
   if (SDL_ShowMessageBox(&data, &button) != 0) return Answer::Failed;
-  return button == 1 ? Answer::Yes : Answer::No;
+  // Closing the box leaves the button id at -1.
+  return button == 1 ? Answer::Yes : button == 0 ? Answer::No : Answer::Closed;
 }
 
 }  // namespace platform
