@@ -10,6 +10,7 @@
 #include "synth/fx/Filter.h"
 #include "synth/fx/LFO.h"
 #include "synth/fx/Mixer.h"
+#include "synth/fx/Reverb.h"
 #include "synth/fx/SampleAndHold.h"
 
 namespace {
@@ -54,6 +55,8 @@ Node* createInstrumentAudio(Instrument* instrument, Voice* voice, int index, int
     case 3:  // four inputs
     case 5:  // one input
       return new Mixer(instrument, voice, index, section, code);
+    case 12:
+      return new Reverb(instrument, voice, index, section, code);
     case 13:
       return new Equalizer(instrument, voice, index, section, code);
     case 6:   // Pan
@@ -62,7 +65,6 @@ Node* createInstrumentAudio(Instrument* instrument, Voice* voice, int index, int
     case 9:   // CrossFade
     case 10:  // Delay
     case 11:  // Chorus
-    case 12:  // Reverb
     case 14:  // AmplitudeModulation
     case 15:  // Distortion
       return nullptr;

@@ -40,7 +40,6 @@ TEST(InstrumentBuildTest, IgnoredAndPendingCodesCreateNothing) {
       createCommand(2, 3, 20),   // pitch bend is instrument level only
       createCommand(2, 250, 20),
       createCommand(2, 200, 2),
-      createCommand(1, 12, 5),   // reverb: not built here
       createCommand(3, 0, 0),    // settings section
       createCommand(1, 4, 40),   // beyond the graph
   };
