@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "synth/Envelopes.h"
 #include "synth/Oscillator.h"
 #include "synth/VoiceNodes.h"
 #include "synth/fx/ArithmeticNodes.h"
@@ -24,6 +25,8 @@ Node* createVoiceAudio(Instrument* instrument, Voice* voice, int index, int sect
   switch (code) {
     case 0:
       return new Oscillator(instrument, voice, index, section, code);
+    case 2:
+      return new ASDRGain(instrument, voice, index, section, code);
     case 1:
       return new Filter(instrument, voice, index, section, code, true);
     case 3:  // four inputs
@@ -31,7 +34,6 @@ Node* createVoiceAudio(Instrument* instrument, Voice* voice, int index, int sect
       return new Mixer(instrument, voice, index, section, code);
     case 13:
       return new Equalizer(instrument, voice, index, section, code);
-    case 2:   // ASDRGain
     case 6:   // Pan
     case 7:   // StereoSplit
     case 8:   // StereoWidth
@@ -118,8 +120,8 @@ Node* createVoiceModulator(Instrument* instrument, Voice* voice, int index, int 
       return new Gain(instrument, voice, index, section, code);
     case 11:
       return new Offset(instrument, voice, index, section, code);
-    case 1:  // Envelope
-      return nullptr;
+    case 1:
+      return new Envelope(instrument, voice, index, section, code);
     default:  // ignored
       return nullptr;
   }

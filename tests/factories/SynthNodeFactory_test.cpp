@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "synth/Envelopes.h"
 #include "synth/Instrument.h"
 #include "synth/Oscillator.h"
 #include "synth/Voice.h"
@@ -25,6 +26,8 @@ bool makes(NodeColumn column, int code, int expectedInputs) {
 
 TEST(SynthNodeFactoryTest, CodesMakeTheirClassesInEachColumn) {
   EXPECT_TRUE(makes<Oscillator>(kColumnVoiceAudio, 0, 0));
+  EXPECT_TRUE(makes<ASDRGain>(kColumnVoiceAudio, 2, 1));
+  EXPECT_TRUE(makes<Envelope>(kColumnVoiceModulator, 1, 0));
   EXPECT_TRUE(makes<Mixer>(kColumnVoiceAudio, 3, 4));
   EXPECT_TRUE(makes<Mixer>(kColumnVoiceAudio, 5, 1));
   EXPECT_TRUE(makes<Mixer>(kColumnInstrumentAudio, 3, 4));

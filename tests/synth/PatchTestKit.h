@@ -41,6 +41,16 @@ class Patch {
     instrument.queueModulation(command);
   }
 
+  // Places a stand-in node made by `make`(voice) into `slot` of every voice's audio graph.
+  template <typename Make>
+  void placeInVoices(int slot, Make make) {
+    for (Voice* voice : instrument.voices) {
+      Node* node = make(voice);
+      voice->audioGraph.place(node, slot);
+      node->setSampleRate(44100.0f);
+    }
+  }
+
   void render() {
     block.clear();
     instrument.renderBlock(block);
@@ -58,6 +68,17 @@ class Patch {
       samples.insert(samples.end(), data, data + 256);
     }
     return samples;
+  }
+
+  // Output 0 of voice 0's modulator in `slot`, sampled every 64 samples over `blocks` blocks.
+  std::vector<float> recordControl(int slot, int blocks) {
+    std::vector<float> points;
+    for (int b = 0; b < blocks; ++b) {
+      render();
+      const SignalBuffer* out = voiceModulator(slot)->outputs[0];
+      for (int t = 0; t < 256; t += 64) points.push_back(out->sampleAt(t));
+    }
+    return points;
   }
 
   int roundingMode;

@@ -1,0 +1,98 @@
+#include "synth/Envelopes.h"
+
+#include "synth/Conversions.h"
+#include "synth/SignalBuffer.h"
+
+namespace {
+
+const float kSilence = decibelsToGain(-72.0f);
+
+}  // namespace
+
+ASDRGain::ASDRGain(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode)
+    : Node(instrument, voice, nodeIndex, section, typeCode, 1, 1, 0) {}
+
+void ASDRGain::setParameter(int index, float value) {
+  settings.set(index, index == 7 ? decibelsToGain(value) : value);
+}
+
+void ASDRGain::noteOn(int /*note*/, int /*velocity*/) {
+  curve.trigger(settings);
+  gain = 0.0f;
+}
+
+void ASDRGain::noteOff() { curve.startRelease(); }
+
+void ASDRGain::setSampleRate(float rate) {
+  Node::setSampleRate(rate);
+  curve.setSampleRate(rate);
+}
+
+void ASDRGain::process() {
+  SignalBuffer* out = outputs[0];
+  SignalBuffer* in = inputBuffer(0);
+  if (!in) {
+    out->clear();
+    return;
+  }
+  in->copyTo(*out);
+  in->addDenormalNoise();
+
+  // Near a change of segment the gain follows the curve sample by sample.
+  const float b = 256.0f / sampleRate;
+  const int segment = curve.segmentAt(curve.time);
+  stepLength = curve.segmentAt(curve.time - b) == segment && curve.segmentAt(curve.time + b) == segment ? 64 : 1;
+  for (int start = 0; start < 256; start += stepLength) {
+    stepTarget = curve.peek(stepLength);
+    gainIncrement = (stepTarget - gain) / static_cast<float>(stepLength);
+    for (int j = start; j < start + stepLength; ++j) {
+      float g = gain;
+      gain += gainIncrement;
+      out->channel[0][j] *= g;
+      out->channel[1][j] *= g;
+    }
+    curve.next(stepLength);
+  }
+}
+
+bool ASDRGain::isSounding(bool query) {
+  if (soundingMemo) return true;
+  if (!hasInput(0) || !inputs[0].source->isSounding(query) || !query) return soundingMemo;
+  if (!curve.active) {
+    soundingMemo = false;
+  } else if (!curve.released || curve.time <= curve.releaseStart) {
+    soundingMemo = true;
+  } else {
+    soundingMemo = curve.peek(0) >= kSilence;
+  }
+  return soundingMemo;
+}
+
+Envelope::Envelope(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode)
+    : Node(instrument, voice, nodeIndex, section, typeCode, 0, 1, 0) {}
+
+void Envelope::setParameter(int index, float value) {
+  settings.set(index, index == 9 ? gainToDecibels(value + 1.0f) : value);
+}
+
+void Envelope::noteOn(int /*note*/, int /*velocity*/) {
+  SignalBuffer* out = outputs[0];
+  out->clear();
+  out->endValue = 0.0f;
+  curve.trigger(settings);
+}
+
+void Envelope::noteOff() { curve.startRelease(); }
+
+void Envelope::setSampleRate(float rate) {
+  Node::setSampleRate(rate);
+  curve.setSampleRate(rate);
+}
+
+void Envelope::process() {
+  bandwidth = sampleRate / 64.0f;
+  SignalBuffer* out = outputs[0];
+  out->setStep(64);
+  for (int i = 0; i < 4; ++i) out->channel[0][i] = curve.next(64);
+  out->endValue = curve.valueAt(curve.time);
+}
