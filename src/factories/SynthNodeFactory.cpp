@@ -6,7 +6,9 @@
 #include "synth/Oscillator.h"
 #include "synth/VoiceNodes.h"
 #include "synth/fx/ArithmeticNodes.h"
+#include "synth/fx/Chorus.h"
 #include "synth/fx/ControllerNodes.h"
+#include "synth/fx/Delay.h"
 #include "synth/fx/Equalizer.h"
 #include "synth/fx/Filter.h"
 #include "synth/fx/LFO.h"
@@ -32,13 +34,14 @@ Node* createVoiceAudio(Instrument* instrument, Voice* voice, int index, int sect
     case 3:  // four inputs
     case 5:  // one input
       return new Mixer(instrument, voice, index, section, code);
+    case 10:
+      return new Delay(instrument, voice, index, section, code);
     case 13:
       return new Equalizer(instrument, voice, index, section, code);
     case 6:   // Pan
     case 7:   // StereoSplit
     case 8:   // StereoWidth
     case 9:   // CrossFade
-    case 10:  // Delay
     case 14:  // AmplitudeModulation
     case 15:  // Distortion
     case 16:  // WavetableOscillator
@@ -57,6 +60,10 @@ Node* createInstrumentAudio(Instrument* instrument, Voice* voice, int index, int
     case 3:  // four inputs
     case 5:  // one input
       return new Mixer(instrument, voice, index, section, code);
+    case 10:
+      return new Delay(instrument, voice, index, section, code);
+    case 11:
+      return new Chorus(instrument, voice, index, section, code);
     case 12:
       return new Reverb(instrument, voice, index, section, code);
     case 13:
@@ -65,8 +72,6 @@ Node* createInstrumentAudio(Instrument* instrument, Voice* voice, int index, int
     case 7:   // StereoSplit
     case 8:   // StereoWidth
     case 9:   // CrossFade
-    case 10:  // Delay
-    case 11:  // Chorus
     case 14:  // AmplitudeModulation
     case 15:  // Distortion
       return nullptr;

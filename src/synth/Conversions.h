@@ -37,3 +37,8 @@ inline int32_t roundHalfAway(float x) {
   if (x >= 0.0f) return x - static_cast<float>(n) >= 0.5f ? n + 1 : n;
   return static_cast<float>(n) - x >= 0.5f ? n - 1 : n;
 }
+
+// An integer setting from a parameter value: truncated toward zero, within lo ... hi.
+inline int32_t settingIndex(float x, int32_t lo, int32_t hi) {
+  return static_cast<int32_t>(clampValue(x, static_cast<float>(lo), static_cast<float>(hi)));
+}

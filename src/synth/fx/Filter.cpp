@@ -99,11 +99,11 @@ Filter::Filter(Instrument* instrument, Voice* voice, int nodeIndex, int section,
 void Filter::setParameter(int index, float value) {
   switch (index) {
     case 1:
-      type = static_cast<int>(clampValue(value, 0.0f, 2.0f));
+      type = settingIndex(value, 0, 2);
       resetChains();
       break;
     case 2:
-      slope = static_cast<int>(clampValue(value, 0.0f, 2.0f));
+      slope = settingIndex(value, 0, 2);
       resetChains();
       break;
     case 3:

@@ -139,6 +139,8 @@ class FxRig {
         out.left[start + j] = block->channel[0][j];
         out.right[start + j] = block->channel[1][j];
       }
+      // The song position moves on as the sequencer moves it.
+      instrument.songBeat = static_cast<float>(instrument.songBeat + instrument.beatsPerSecond * (256.0f / 44100.0f));
     }
     return out;
   }

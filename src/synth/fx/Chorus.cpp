@@ -1,0 +1,169 @@
+#include "synth/fx/Chorus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "scene/anim/Noise.h"
+#include "synth/Conversions.h"
+#include "synth/Instrument.h"
+
+namespace {
+
+constexpr float kRingSeconds = 0.2f;
+constexpr int kBlock = 256;
+constexpr int32_t kTapSeeds[Chorus::kMaxTaps] = {0, 288, 576, 864};
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+
+}  // namespace
+
+Chorus::Chorus(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode)
+    : Node(instrument, voice, nodeIndex, section, typeCode, 1, 1, 9) {
+  buildNoiseTables();
+  lfoPhase.init(1, kBlock);
+  for (int m = 0; m < kMaxTaps; ++m) {
+    uint32_t state = noiseSeed(kTapSeeds[m]);
+    for (float& offset : noiseOffsets[m]) offset = noiseRandom(state) * 65536.0f;
+  }
+}
+
+void Chorus::setParameter(int index, float value) {
+  switch (index) {
+    case 1:
+      tapCount = settingIndex(value, 1, kMaxTaps);
+      resetPending = true;
+      break;
+    case 2:
+      baseDelay = value;
+      break;
+    case 3:
+      lfoDepth = value;
+      break;
+    case 4:
+      lfoRate = value;
+      break;
+    case 5:
+      phaseSpread = value;
+      break;
+    case 6:
+      stereoOffset = value;
+      break;
+    case 7:
+      noiseDepth = value;
+      break;
+    case 8:
+      dryLevel = value;
+      break;
+    case 9:
+      wetLevel = value;
+      break;
+    case 10:
+      noiseFrequency = value;
+      break;
+    case 11:
+      noisePersistence = value;
+      break;
+    default:
+      break;
+  }
+}
+
+void Chorus::noteOn(int /*note*/, int /*velocity*/) {
+  resetPending = true;
+  lfoPhase.endValue = 0.0f;
+}
+
+void Chorus::setSampleRate(float rate) {
+  Node::setSampleRate(rate);
+  ring.allocate(kRingSeconds, rate);
+}
+
+bool Chorus::isSounding(bool query) { return isInputSounding(query); }
+
+float Chorus::modulated(float value, int slot, int t) const {
+  return value + parameterModulations[slot - 1].modulationAt(t);
+}
+
+// Phase at each segment start; the rate modulation counts fully at the segment's
+// start and half at its end.
+void Chorus::advancePhase(int points, int length) {
+  lfoPhase.setStep(length);
+  float phase = lfoPhase.endValue;
+  if (phase > kTwoPi) {
+    phase -= kTwoPi;
+  } else if (phase < 0.0f) {
+    phase += kTwoPi;
+  }
+  const ParameterModulation& rate = parameterModulations[2];
+  for (int i = 0; i < points; ++i) {
+    lfoPhase.channel[0][i] = phase;
+    float cycles = rate.modulationAt(i * length) + 0.5f * rate.modulationAt((i + 1) * length) + lfoRate;
+    phase += cycles * kTwoPi * static_cast<float>(length) / sampleRate;
+  }
+  lfoPhase.endValue = phase;
+}
+
+float Chorus::tapPosition(int c, int m, int t) const {
+  float side = c == 0 ? -1.0f : 1.0f;
+  float spread = modulated(phaseSpread, 4, t) * kTwoPi / static_cast<float>(tapCount);
+  float angle = (static_cast<float>(m) + side * modulated(stereoOffset, 5, t)) * spread + lfoPhase.sampleAt(t);
+
+  double seconds = static_cast<double>(instrument->songBeat) / instrument->beatsPerSecond +
+                   static_cast<double>(t) / sampleRate;
+  float persistence = modulated(noisePersistence, 9, t);
+  float noise = 0.0f, amplitude = 1.0f, frequency = noiseFrequency;
+  for (int k = 0; k < kNoiseOctaves; ++k) {
+    noise += simplexNoise1(noiseOffsets[m][k] + seconds * frequency) * amplitude;
+    amplitude *= persistence;
+    frequency *= 2.0f;
+  }
+
+  float delay = modulated(baseDelay, 1, t) + modulated(lfoDepth, 2, t) * std::sin(angle) +
+                modulated(noiseDepth, 6, t) * noise;
+  delay = clampValue(delay, 0.0001f, 0.19f);
+  return static_cast<float>(ring.writePosition + t) - delay * sampleRate;
+}
+
+void Chorus::renderChannel(SignalBuffer& out, int c, int points, int length) {
+  auto dryAt = [&](int t) { return decibelsToGain(modulated(dryLevel, 7, t)); };
+  auto wetAt = [&](int t) { return decibelsToGain(modulated(wetLevel, 8, t)); };
+  dryGain.restart(resetPending, dryAt(0));
+  wetGain.restart(resetPending, wetAt(0));
+  LinearRamp* channelTaps = taps[c];
+  if (resetPending)
+    for (int m = 0; m < tapCount; ++m) channelTaps[m].value = tapPosition(c, m, 0);
+  const float* dry = ring.block(c);
+  float* y = out.channel[c];
+  for (int i = 0; i < points; ++i) {
+    int end = (i + 1) * length;
+    dryGain.toward(dryAt(end), length);
+    wetGain.toward(wetAt(end), length);
+    for (int m = 0; m < tapCount; ++m) channelTaps[m].toward(tapPosition(c, m, end), length);
+    for (int j = i * length; j < end; ++j) {
+      float wet = 0.0f;
+      for (int m = 0; m < tapCount; ++m) wet += ring.read(c, channelTaps[m].next());
+      y[j] = dryGain.next() * dry[j] + wetGain.next() * wet;
+    }
+  }
+}
+
+void Chorus::process() {
+  SignalBuffer* out = outputs[0];
+  SignalBuffer* in = inputBuffer(0);
+  if (!in) {
+    out->clear();
+    return;
+  }
+  int points, length;
+  modulationResolution(points, length);
+  advancePhase(points, length);
+  for (int c = 0; c < 2; ++c) std::copy(in->channel[c], in->channel[c] + kBlock, ring.block(c));
+  for (int c = 0; c < 2; ++c) renderChannel(*out, c, points, length);
+
+  dryGain.endBlock();
+  wetGain.endBlock();
+  float wrapped = static_cast<float>(ring.advance(kBlock));
+  for (LinearRamp* channelTaps : taps)
+    for (int m = 0; m < kMaxTaps; ++m) channelTaps[m].value -= wrapped;
+  resetPending = false;
+}

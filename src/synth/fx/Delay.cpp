@@ -1,0 +1,182 @@
+#include "synth/fx/Delay.h"
+
+#include <cmath>
+
+#include "synth/Conversions.h"
+#include "synth/Instrument.h"
+#include "synth/fx/BeatDivisions.h"
+
+namespace {
+
+constexpr float kRingSeconds = 8.0f;
+constexpr int kBlock = 256;
+constexpr float kMonoSum = 0.70710677f;
+
+// Inner filter slopes as the filter's slope parameter takes them (truncated there).
+constexpr float kFilterSlopes[] = {0.0f, 0.25f, 1.25f};
+
+constexpr int kFilterTypeCode = 1;
+
+}  // namespace
+
+Delay::Delay(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode)
+    : Node(instrument, voice, nodeIndex, section, typeCode, 1, 1, 4),
+      highPass(instrument, voice, -1, 1, kFilterTypeCode, false),
+      lowPass(instrument, voice, -1, 1, kFilterTypeCode, false) {
+  highPass.setParameter(1, Filter::kHighPass);
+  lowPass.setParameter(1, Filter::kLowPass);
+}
+
+void Delay::setParameter(int index, float value) {
+  switch (index) {
+    case 1:
+      divisionIndex = BeatDivisions::index(value);
+      break;
+    case 2:
+      freeTime = value;
+      break;
+    case 3:
+      feedback = value;
+      break;
+    case 4:
+      dryLevel = value;
+      break;
+    case 5:
+      wetLevel = value;
+      break;
+    case 6:
+      routingMode = settingIndex(value, kStraight, kPingPongOtherSide);
+      break;
+    case 7:
+    case 9: {
+      // 0 off, 1 first order, 2 second-order Butterworth.
+      int mode = settingIndex(value, 0, 2);
+      (index == 7 ? highPassEnabled : lowPassEnabled) = mode != 0;
+      if (mode != 0) (index == 7 ? highPass : lowPass).setParameter(2, kFilterSlopes[mode]);
+      break;
+    }
+    case 8:
+      highPass.setParameter(3, value);
+      break;
+    case 10:
+      lowPass.setParameter(3, value);
+      break;
+    default:
+      break;
+  }
+}
+
+void Delay::noteOn(int note, int velocity) {
+  resetPending = true;
+  highPass.noteOn(note, velocity);
+  lowPass.noteOn(note, velocity);
+}
+
+void Delay::setSampleRate(float rate) {
+  Node::setSampleRate(rate);
+  ring.allocate(kRingSeconds, rate);
+  highPass.setSampleRate(rate);
+  lowPass.setSampleRate(rate);
+}
+
+void Delay::setBlockSize(int frames) {
+  Node::setBlockSize(frames);
+  highPass.setBlockSize(frames);
+  lowPass.setBlockSize(frames);
+}
+
+bool Delay::isSounding(bool query) { return isInputSounding(query); }
+
+float Delay::delayTime() const {
+  if (divisionIndex == 0) return freeTime;
+  return 4.0f / (BeatDivisions::value(divisionIndex) * instrument->beatsPerSecond);
+}
+
+float Delay::tailTime() { return divisionIndex != 0 ? delayTime() + 0.1f : freeTime; }
+
+float Delay::readPositionAt(int t) const {
+  float seconds = delayTime() + parameterModulations[0].modulationAt(t);
+  return static_cast<float>(ring.writePosition + t) - seconds * sampleRate;
+}
+
+void Delay::writeFeedback(const SignalBuffer& in, int c, int points, int length) {
+  auto gainAt = [&](int t) { return decibelsToGain(delayTime() * (feedback + parameterModulations[1].modulationAt(t))); };
+  readPosition.restart(resetPending, readPositionAt(0));
+  feedbackGain.restart(resetPending, gainAt(0));
+  const float* inLeft = in.channel[0];
+  const float* inRight = in.channel[1];
+  float* line = ring.block(c);
+  for (int i = 0; i < points; ++i) {
+    int end = (i + 1) * length;
+    readPosition.toward(readPositionAt(end), length);
+    feedbackGain.toward(gainAt(end), length);
+    for (int j = i * length; j < end; ++j) {
+      float p = readPosition.next(), fb = feedbackGain.next();
+      float left = ring.read(0, p), right = ring.read(1, p);
+      float mono = kMonoSum * (inLeft[j] + inRight[j]);
+      float value;
+      switch (routingMode) {
+        case kStraight:
+          value = c == 0 ? inLeft[j] + fb * left : inRight[j] + fb * right;
+          break;
+        case kCrossed:
+          value = c == 0 ? inRight[j] + fb * right : inLeft[j] + fb * left;
+          break;
+        case kPingPong:
+          value = c == 0 ? mono + fb * right : fb * left;
+          break;
+        default:
+          value = c == 0 ? fb * right : mono + fb * left;
+          break;
+      }
+      line[j] = value;
+    }
+  }
+}
+
+// The filters shape the block just written, so every repeat passes them once more.
+void Delay::filterFeedback(Filter& filter) {
+  filter.designFixed(440.0 * std::pow(2.0, (filter.cutoff - 69.0) / 12.0));
+  filter.left.run(ring.block(0), ring.block(0), kBlock);
+  filter.right.run(ring.block(1), ring.block(1), kBlock);
+}
+
+void Delay::writeOutput(const SignalBuffer& in, SignalBuffer& out, int c, int points, int length) {
+  auto dryAt = [&](int t) { return decibelsToGain(dryLevel + parameterModulations[2].modulationAt(t)); };
+  auto wetAt = [&](int t) { return decibelsToGain(wetLevel + parameterModulations[3].modulationAt(t)); };
+  readPosition.restart(resetPending, readPositionAt(0));
+  dryGain.restart(resetPending, dryAt(0));
+  wetGain.restart(resetPending, wetAt(0));
+  const float* x = in.channel[c];
+  float* y = out.channel[c];
+  for (int i = 0; i < points; ++i) {
+    int end = (i + 1) * length;
+    readPosition.toward(readPositionAt(end), length);
+    dryGain.toward(dryAt(end), length);
+    wetGain.toward(wetAt(end), length);
+    for (int j = i * length; j < end; ++j) {
+      float p = readPosition.next();
+      y[j] = wetGain.next() * ring.read(c, p) + dryGain.next() * x[j];
+    }
+  }
+}
+
+void Delay::process() {
+  SignalBuffer* out = outputs[0];
+  SignalBuffer* in = inputBuffer(0);
+  if (!in) {
+    out->clear();
+    return;
+  }
+  in->addDenormalNoise();
+  int points, length;
+  modulationResolution(points, length);
+  for (int c = 0; c < 2; ++c) writeFeedback(*in, c, points, length);
+  if (highPassEnabled) filterFeedback(highPass);
+  if (lowPassEnabled) filterFeedback(lowPass);
+  for (int c = 0; c < 2; ++c) writeOutput(*in, *out, c, points, length);
+
+  for (LinearRamp* ramp : {&readPosition, &feedbackGain, &dryGain, &wetGain}) ramp->endBlock();
+  readPosition.blockStart -= static_cast<float>(ring.advance(kBlock));
+  resetPending = false;
+}
