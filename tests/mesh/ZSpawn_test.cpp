@@ -5,30 +5,12 @@
 #include <array>
 #include <vector>
 
+#include "mesh/CopyProbe.h"
 #include "mesh/VertexRecorder.h"
 #include "render/MatrixProbe.h"
 #include "scene/anim/Noise.h"
 
 namespace {
-
-struct SeenCopy {
-  Matrix4 model;
-  std::array<float, 4> color;
-};
-
-// The subtree of a spawn: records the model matrix and the colour each copy is drawn with.
-class CopyProbe : public ZNode {
- public:
-  explicit CopyProbe(const VertexRecorder& colors) : ZNode(1, 132, ""), colors_(colors) {}
-  void evaluate() override {
-    const float* c = colors_.currentColor();
-    seen.push_back({currentModel(), {c[0], c[1], c[2], c[3]}});
-  }
-  std::vector<SeenCopy> seen;
-
- private:
-  const VertexRecorder& colors_;
-};
 
 class SpawnTest : public MatrixContextTest {
  protected:

@@ -19,6 +19,7 @@
 #include "app/ZPlayer.h"
 #include "contentc/SceneCompiler.h"
 #include "contentc/TextFile.h"
+#include "mesh/CopyProbe.h"
 #include "mesh/VertexRecorder.h"
 #include "mesh/ZMeshNode.h"
 #include "mesh/ZSpawn.h"
@@ -105,28 +106,11 @@ std::vector<std::vector<RecordedVertex>> meshPolygons(int column, int row) {
   return all;
 }
 
-struct Copy {
-  Matrix4 model;
-  std::array<float, 4> color;
-};
-
 // The model matrix and colour of every copy the fixture's spawn node draws under parent.
-std::vector<Copy> spawnedCopies(int column, int row, const Matrix4& parent) {
-  class Probe : public ZNode {
-   public:
-    explicit Probe(const VertexRecorder& colors) : ZNode(1, 132, ""), colors_(colors) {}
-    void evaluate() override {
-      const float* c = colors_.currentColor();
-      seen.push_back({currentModel(), {c[0], c[1], c[2], c[3]}});
-    }
-    std::vector<Copy> seen;
-
-   private:
-    const VertexRecorder& colors_;
-  };
+std::vector<SeenCopy> spawnedCopies(int column, int row, const Matrix4& parent) {
   auto* spawn = static_cast<ZSpawn*>(fixtureNode(column, row));
   VertexRecorder colors;
-  Probe probe(colors);
+  CopyProbe probe(colors);
   ZNode* subtree = spawn->inputs[0];
   spawn->inputs[0] = &probe;
   resetRenderState();
@@ -172,6 +156,19 @@ class Coverage {
         if (inside) covered_[y * kSize + x] = true;
       }
   }
+  // Every polygon of a mesh, each corner put into view space by toView and projected by the
+  // fixtures' camera.
+  template <typename ToView>
+  void addMesh(const std::vector<std::vector<RecordedVertex>>& mesh, ToView toView) {
+    for (const auto& polygon : mesh) {
+      std::vector<ref::Vec4> clip;
+      for (const RecordedVertex& v : polygon) {
+        const ref::Vec3 p = toView(ref::Vec3{v.position.x, v.position.y, v.position.z});
+        clip.push_back(ref::mul(kProjection, {p[0], p[1], p[2], 1}));
+      }
+      add(clip);
+    }
+  }
   void fill() { std::fill(covered_.begin(), covered_.end(), true); }
 
   // Fails on every pixel that disagrees; returns the number of pixels that must be drawn.
@@ -200,8 +197,6 @@ class Coverage {
   std::vector<char> covered_ = std::vector<char>(kSize * kSize, 0);
 };
 
-ref::Vec4 point(const Vec3& v) { return {v.x, v.y, v.z, 1}; }
-
 class SceneProgramPictures : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -225,15 +220,10 @@ TEST_F(SceneProgramPictures, BillboardFacesTheEyeWhereItsTranslationPutsIt) {
   const ref::Vec3 s = ref::cross(f, up);
   const ref::Vec3 u = ref::cross(s, f);
   Coverage expected;
-  for (const auto& polygon : meshPolygons(1, 37)) {
-    std::vector<ref::Vec4> clip;
-    for (const RecordedVertex& v : polygon) {
-      const ref::Vec3 p = ref::add(ref::add(ref::scale(s, v.position.x), ref::scale(u, v.position.y)),
-                                   ref::scale(f, -v.position.z));
-      clip.push_back(ref::mul(matProduct(kProjection, mv), {p[0], p[1], p[2], 1}));
-    }
-    expected.add(clip);
-  }
+  expected.addMesh(meshPolygons(1, 37), [&](ref::Vec3 v) {
+    const ref::Vec3 turned = ref::add(ref::add(ref::scale(s, v[0]), ref::scale(u, v[1])), ref::scale(f, -v[2]));
+    return ref::xyz(ref::mul(mv, {turned[0], turned[1], turned[2], 1}));
+  });
   EXPECT_GT(expected.check(frame), 2000);
 }
 
@@ -241,13 +231,7 @@ TEST_F(SceneProgramPictures, LitSphereShowsItsColourExactlyOnTheSideAwayFromTheL
   Frame frame = renderFixture("lit_colour");
   const ref::Vec3 centre{0, 0, -5}, light{-4, 4, 0};
   Coverage expected;
-  for (const auto& polygon : meshPolygons(1, 38)) {
-    std::vector<ref::Vec4> clip;
-    for (const RecordedVertex& v : polygon) {
-      clip.push_back(ref::mul(kProjection, point({v.position.x + centre[0], v.position.y + centre[1], v.position.z + centre[2]})));
-    }
-    expected.add(clip);
-  }
+  expected.addMesh(meshPolygons(1, 38), [&](ref::Vec3 v) { return ref::add(v, centre); });
   EXPECT_GT(expected.check(frame), 2000);
 
   // Where the sphere's surface clearly turns away from the light: cColor = (20, 50, 130) / 255.
@@ -255,7 +239,8 @@ TEST_F(SceneProgramPictures, LitSphereShowsItsColourExactlyOnTheSideAwayFromTheL
   const float tanHalf = std::tan(degreesToRadians(30));
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
-      const ref::Vec3 d = ref::normalize({((x + 0.5f) / kSize * 2 - 1) * tanHalf, ((y + 0.5f) / kSize * 2 - 1) * tanHalf, -1});
+      const ref::Vec3 d =
+          ref::normalize({((x + 0.5f) / kSize * 2 - 1) * tanHalf, ((y + 0.5f) / kSize * 2 - 1) * tanHalf, -1});
       const float b = ref::dot(d, centre), disc = b * b - ref::dot(centre, centre) + 1;
       if (disc < 0.05f) continue;
       const ref::Vec3 q = ref::scale(d, b - std::sqrt(disc));
@@ -301,20 +286,16 @@ TEST_F(SceneProgramPictures, NoiseDisplacedSphereHasTheSilhouetteOfItsDisplacedM
   ref::SimplexNoise4 noise(harness::readTexture(gRenderContext->permTexture),
                            harness::readTexture(gRenderContext->gradTexture));
   const float amplitude = 0.15f, roughness = 1.5f, time = 0.7f;
-  Coverage expected;
   float lowest = 1, highest = 1;
-  for (const auto& polygon : meshPolygons(1, 38)) {
-    std::vector<ref::Vec4> clip;
-    for (const RecordedVertex& v : polygon) {
-      const float n = noise({v.position.x * roughness, v.position.y * roughness, v.position.z * roughness, time});
-      const ref::Vec3 normal = ref::normalize({v.normal.x, v.normal.y, v.normal.z});
-      const ref::Vec3 p = ref::add({v.position.x, v.position.y, v.position.z}, ref::scale(normal, n * amplitude));
-      lowest = std::min(lowest, 1 + n * amplitude);
-      highest = std::max(highest, 1 + n * amplitude);
-      clip.push_back(ref::mul(kProjection, {p[0], p[1], p[2] - 4, 1}));
-    }
-    expected.add(clip);
-  }
+  Coverage expected;
+  // The sphere's normals are its positions.
+  expected.addMesh(meshPolygons(1, 38), [&](ref::Vec3 v) {
+    const float n = noise({v[0] * roughness, v[1] * roughness, v[2] * roughness, time});
+    lowest = std::min(lowest, 1 + n * amplitude);
+    highest = std::max(highest, 1 + n * amplitude);
+    const ref::Vec3 p = ref::add(v, ref::scale(ref::normalize(v), n * amplitude));
+    return ref::Vec3{p[0], p[1], p[2] - 4};
+  });
   EXPECT_GT(expected.check(frame), 2000);
   EXPECT_LT(lowest, 0.9f) << "the noise pushes the surface in";
   EXPECT_GT(highest, 1.1f) << "and out";
@@ -323,7 +304,7 @@ TEST_F(SceneProgramPictures, NoiseDisplacedSphereHasTheSilhouetteOfItsDisplacedM
 TEST_F(SceneProgramPictures, FallingInstancesShowOnlyTheCopyInItsTimeWindowWithItsHighlight) {
   Frame frame = renderFixture("falling_instances");
   const float time = 1.1666666f;
-  const std::vector<Copy> copies = spawnedCopies(1, 37, matTranslation(32, 198, -8));
+  const std::vector<SeenCopy> copies = spawnedCopies(1, 37, matTranslation(32, 198, -8));
   ASSERT_EQ(copies.size(), 10u);
   Coverage expected;
   int inWindow = -1;
@@ -331,14 +312,9 @@ TEST_F(SceneProgramPictures, FallingInstancesShowOnlyTheCopyInItsTimeWindowWithI
     const float alpha = copies[k].color[3];
     ASSERT_FLOAT_EQ(alpha, k / 10.0f);
     if (time * 0.3f >= alpha && time * 0.3f - 0.1f <= alpha) inWindow = static_cast<int>(k);
-    for (const auto& polygon : meshPolygons(1, 36)) {
-      std::vector<ref::Vec4> clip;
-      for (const RecordedVertex& v : polygon) {
-        const ref::Vec3 view = ref::fallingInstance(copies[k].model, matIdentity(), {v.position.x, v.position.y, v.position.z}, alpha, time);
-        clip.push_back(ref::mul(kProjection, {view[0], view[1], view[2], 1}));
-      }
-      if (std::all_of(clip.begin(), clip.end(), [](const ref::Vec4& c) { return c[3] > 1; })) expected.add(clip);
-    }
+    expected.addMesh(meshPolygons(1, 36), [&](ref::Vec3 v) {
+      return ref::fallingInstance(copies[k].model, matIdentity(), v, alpha, time);
+    });
   }
   ASSERT_EQ(inWindow, 3);
   EXPECT_GT(expected.check(frame), 2000);
@@ -356,27 +332,22 @@ TEST_F(SceneProgramPictures, FallingInstancesShowOnlyTheCopyInItsTimeWindowWithI
 TEST_F(SceneProgramPictures, TunnelCopiesStreamToWhereTheirWrappedOffsetPutsThem) {
   Frame frame = renderFixture("tunnel_flow");
   const float time = 9.25f;
-  const std::vector<Copy> copies = spawnedCopies(1, 37, matTranslation(0, 0, -310));
+  const std::vector<SeenCopy> copies = spawnedCopies(1, 37, matTranslation(0, 0, -310));
   ASSERT_EQ(copies.size(), 12u);
   Coverage expected;
   int shown = 0, beyondFar = 0;
-  for (const Copy& copy : copies) {
+  for (const SeenCopy& copy : copies) {
+    // Each copy keeps its z: in front of the far plane it is drawn whole, beyond it not at all.
     const float red = copy.color[0];
-    const ref::Vec3 centre = ref::tunnelFlow(copy.model, matIdentity(), {0, 0, 0}, red, time);
-    if (std::abs(centre[2] + 200) < 1) continue;  // on the far plane: either
-    if (centre[2] < -200) {
+    const float z = ref::tunnelFlow(copy.model, matIdentity(), {0, 0, 0}, red, time)[2];
+    if (std::abs(z + 200) < 1) continue;  // on the far plane: either
+    if (z < -200) {
       ++beyondFar;
       continue;
     }
     ++shown;
-    for (const auto& polygon : meshPolygons(1, 36)) {
-      std::vector<ref::Vec4> clip;
-      for (const RecordedVertex& v : polygon) {
-        const ref::Vec3 view = ref::tunnelFlow(copy.model, matIdentity(), {v.position.x, v.position.y, v.position.z}, red, time);
-        clip.push_back(ref::mul(kProjection, {view[0], view[1], view[2], 1}));
-      }
-      expected.add(clip);
-    }
+    expected.addMesh(meshPolygons(1, 36),
+                     [&](ref::Vec3 v) { return ref::tunnelFlow(copy.model, matIdentity(), v, red, time); });
   }
   EXPECT_GT(shown, 3);
   EXPECT_GT(beyondFar, 0);
