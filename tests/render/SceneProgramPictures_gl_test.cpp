@@ -333,7 +333,7 @@ TEST_F(SceneProgramPictures, TunnelCopiesStreamToWhereTheirWrappedOffsetPutsThem
   Frame frame = renderFixture("tunnel_flow");
   const float time = 9.25f;
   const std::vector<SeenCopy> copies = spawnedCopies(1, 37, matTranslation(0, 0, -310));
-  ASSERT_EQ(copies.size(), 12u);
+  ASSERT_EQ(copies.size(), 40u);
   Coverage expected;
   int shown = 0, beyondFar = 0;
   for (const SeenCopy& copy : copies) {
