@@ -179,7 +179,7 @@ TEST(SongInstruments, QueuesCreationThenWiringInRecordWalkOrder) {
       "channel 0\norder 0\nvoice\n 0 Oscillator coarse=7\n 32 Filter in0=0 cutoff=3\ninstrument\n 0 VoiceMix\n"
       " 0 params p2=4\nmodulation\n 3 LFO\n 17 Gain in0=3 gain=2 route=0.32.2:0.5 route=1.0.1:-1\n"
       "settings playMode=1\nend\n"
-      "channel 1\norder 0\ninstrument\n 29 Reverb\nend\n");
+      "channel 1\norder 0\ninstrument\n 0 VoiceMix\n 29 Reverb\nend\n");
   std::vector<RecordingPlayer> players(2);
   RecordingPlayer* pointers[] = {&players[0], &players[1]};
   queueSongInstruments(fixture->song, pointers);
@@ -194,7 +194,7 @@ TEST(SongInstruments, QueuesCreationThenWiringInRecordWalkOrder) {
       "0 param 3000010 1.000000",
   };
   EXPECT_EQ(players[0].log, channel0);
-  EXPECT_EQ(players[1].log, (std::vector<std::string>{"0 node 1 4 12 29 0 0 0"}));
+  EXPECT_EQ(players[1].log, (std::vector<std::string>{"0 node 1 4 4 0 0 0 0", "0 node 1 4 12 29 0 0 0"}));
 }
 
 }  // namespace

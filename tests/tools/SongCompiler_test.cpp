@@ -203,8 +203,31 @@ TEST(SongCompiler, ReportsErrorsWithFileAndLine) {
       {"order of the wrong length", kHeader + "channel 0\norder 1\nend\n",
        "test.song:6: the order list has 1 entries for 2 positions"},
       {"constant given twice", kHeader + "positions 4\n", "test.song:5: 'positions' given twice"},
-      {"block left open", kHeader + "pattern 1\n0 C-4:1\npattern 2\nend\n",
-       "test.song:7: 'pattern' inside a pattern: missing 'end' on an earlier line"},
+      {"block left open", kHeader + "pattern 1\n0 C-4:1\npattern 2\nend\n", "test.song:5: pattern without 'end'"},
+      {"channel left open", kHeader + "channel 0\norder 1 1\nchannel 1\norder 1 1\nend\n",
+       "test.song:5: channel without 'end'"},
+      {"order given twice", kHeader + "channel 0\norder 1 1\norder 1 1\nend\n", "test.song:7: 'order' given twice"},
+      {"input given twice", channel("voice\n0 Oscillator\n1 Filter in0=0 in0=0\n"),
+       "test.song:9: 'in0' given twice"},
+      {"parameters for an empty slot", channel("voice\n0 Oscillator\n3 params waveform=1\n"),
+       "test.song:9: slot 3 is empty"},
+      {"route into the modulation section", channel("modulation\n16 Envelope route=2.16.1:1\n"),
+       "test.song:8: a route is route=SECTION.NODE.SLOT:AMOUNT into section 0 or 1"},
+      {"route into the settings", channel("modulation\n16 Envelope route=3.0.1:1\n"),
+       "test.song:8: a route is route=SECTION.NODE.SLOT:AMOUNT into section 0 or 1"},
+      {"set: id past 32 bits", kHeader + "pattern 1\n0 set:99999999999999.0.1=1\nend\n",
+       "test.song:6: a parameter change is set:SECTION.NODE.PARAMETER=VALUE"},
+      {"no VoiceMix", channel("voice\n0 Oscillator\n32 Mixer1 in0=0\ninstrument\n29 Mixer1\n"),
+       "test.song:12: channel 0 needs VoiceMix in slot 0 of its instrument section"},
+      // Connection errors come in line order, also before the errors of later lines.
+      {"connection before a later error", channel("voice\n0 Oscillator in0=1\n1 Oscillator cutof=1\n"),
+       "test.song:8: slot 0 reads slot 1: inputs come from lower slots"},
+      {"frames past 32 bits", "tempo 138\nmaster-gain 1\npatterns 2\npositions" + [] {
+         std::string rows;
+         for (int i = 0; i < 8; ++i) rows += " 65535";
+         return rows;
+       }() + "\nchannel 0\norder 0 0 0 0 0 0 0 0\nend\n",
+       "test.song:4: the song lasts 2513565660 frames at tempo 138; the frame counter holds at most 2147483647"},
       {"channel without end", kHeader + "channel 0\norder 1 1\n", "test.song:5: channel without 'end'"},
       {"missing constants", "# nothing\n", "test.song:1: missing 'tempo'"},
       {"channel without order", kHeader + "channel 0\nend\n", "test.song:5: channel 0 has no order list"},
@@ -214,9 +237,25 @@ TEST(SongCompiler, ReportsErrorsWithFileAndLine) {
     CompiledSong song;
     std::vector<std::string> errors;
     EXPECT_FALSE(compileSong(c.source, "test.song", song, errors));
-    ASSERT_FALSE(errors.empty());
+    if (errors.empty()) {
+      ADD_FAILURE() << "no error";
+      continue;
+    }
     EXPECT_EQ(errors.front().substr(0, c.expected.size()), c.expected) << errors.front();
   }
+}
+
+// A channel that the next one interrupts is still checked, and every message keeps its line.
+TEST(SongCompiler, ChannelWithoutEndIsCheckedLikeAClosedOne) {
+  CompiledSong song;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(compileSong(kHeader + "channel 0\norder 1 1\nvoice\n0 Oscillator in0=3\nchannel 1\norder 0 0\nend\n",
+                           "test.song", song, errors));
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "test.song:5: channel without 'end'",
+                        "test.song:8: slot 0 reads slot 3: inputs come from lower slots",
+                        "test.song:9: channel 0 needs VoiceMix in slot 0 of its instrument section",
+                    }));
 }
 
 TEST(SongCompiler, FailedCompileWritesNothing) {

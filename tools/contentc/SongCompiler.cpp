@@ -94,7 +94,9 @@ class SongParser {
   bool recordToken(NodeRecord& record, int section, const std::string& token);
   void patternLine(const std::vector<std::string>& tokens);
   bool event(const std::string& token, Event& event);
+  void closeBlock();
   void checkChannel(const Channel& channel);
+  void checkLength();
   void pack(CompiledSong& song);
 
   std::string fileName_;
@@ -105,6 +107,8 @@ class SongParser {
   float masterGain_ = 0.0f;
   bool hasMasterGain_ = false;
   std::vector<uint16_t> positions_;
+  int positionsLine_ = 0;
+  int tempoLine_ = 0;
   long patternCount_ = -1;
   std::vector<Channel> channels_;
   std::map<int, std::vector<Event>> patterns_;
@@ -129,11 +133,9 @@ bool SongParser::parse(const std::string& text, CompiledSong& song) {
       tokens.push_back(word);
     }
     if (tokens.empty()) continue;
+    if (block_ != kTop && (tokens[0] == "channel" || tokens[0] == "pattern")) closeBlock();
     if (block_ == kTop) {
       topLevel(tokens);
-    } else if (tokens[0] == "channel" || tokens[0] == "pattern") {
-      error(line_, "'" + tokens[0] + "' inside a " + (block_ == kChannel ? "channel" : "pattern") +
-                       ": missing 'end' on an earlier line");
     } else if (tokens[0] == "end" && tokens.size() == 1) {
       if (block_ == kChannel) checkChannel(channels_.back());
       block_ = kTop;
@@ -144,15 +146,40 @@ bool SongParser::parse(const std::string& text, CompiledSong& song) {
     }
   }
   int last = line_ > 0 ? line_ : 1;
-  if (block_ != kTop) error(blockLine_, std::string(block_ == kChannel ? "channel" : "pattern") + " without 'end'");
+  if (block_ != kTop) closeBlock();
   if (tempo_ < 0) error(last, "missing 'tempo'");
   if (!hasMasterGain_) error(last, "missing 'master-gain'");
   if (positions_.empty()) error(last, "missing 'positions'");
   if (patternCount_ < 0) error(last, "missing 'patterns'");
   if (channels_.empty()) error(last, "the song has no channel");
+  if (tempo_ > 0 && !positions_.empty()) checkLength();
+  // Errors found when a channel closes belong to earlier lines: report them all in line order.
+  auto lineOf = [this](const std::string& e) { return std::atol(e.c_str() + fileName_.size() + 1); };
+  std::stable_sort(errors_.begin(), errors_.end(),
+                   [&](const std::string& a, const std::string& b) { return lineOf(a) < lineOf(b); });
   if (!errors_.empty()) return false;
   pack(song);
   return true;
+}
+
+// A block that a new block or the end of the file interrupts: reported at its first line,
+// and checked like a closed one.
+void SongParser::closeBlock() {
+  error(blockLine_, std::string(block_ == kChannel ? "channel" : "pattern") + " without 'end'");
+  if (block_ == kChannel) checkChannel(channels_.back());
+  block_ = kTop;
+}
+
+// The soundtrack's frames are counted in 32 bits: the rows at this tempo, plus the tail.
+void SongParser::checkLength() {
+  double rows = 0;
+  for (uint16_t r : positions_) rows += r;
+  const double samplesPerRow = static_cast<float>(44100.0 / (tempo_ * 4 / 60.0));
+  const double frames = rows * samplesPerRow + 441000.0;
+  if (frames >= 2147483648.0)
+    error(std::max(positionsLine_, tempoLine_), "the song lasts " + std::to_string(static_cast<long long>(frames)) +
+                                                    " frames at tempo " + std::to_string(tempo_) +
+                                                    "; the frame counter holds at most 2147483647");
 }
 
 void SongParser::topLevel(const std::vector<std::string>& tokens) {
@@ -164,11 +191,13 @@ void SongParser::topLevel(const std::vector<std::string>& tokens) {
     if (tokens.size() != 2 || !parseInt(tokens[1], value) || value < 1 || value > 1000)
       return error(line_, "'tempo' needs beats per minute (1-1000)");
     tempo_ = value;
+    tempoLine_ = line_;
   } else if (key == "master-gain") {
     if (tokens.size() != 2 || !parseFloat(tokens[1], masterGain_)) return error(line_, "'master-gain' needs a number");
     hasMasterGain_ = true;
   } else if (key == "positions") {
     positions_.clear();
+    positionsLine_ = line_;
     for (size_t i = 1; i < tokens.size(); ++i) {
       if (!parseInt(tokens[i], value) || value < 1 || value > 65535)
         return error(line_, "rows per position must be 1-65535, not '" + tokens[i] + "'");
@@ -208,6 +237,7 @@ void SongParser::channelLine(const std::vector<std::string>& tokens) {
   if (key == "order") {
     if (positions_.empty() || patternCount_ < 0)
       return error(line_, "'positions' and 'patterns' must come before the order lists");
+    if (channel.orderLine) return error(line_, "'order' given twice");
     channel.order.clear();
     channel.orderLine = line_;
     for (size_t i = 1; i < tokens.size(); ++i) {
@@ -247,8 +277,9 @@ void SongParser::nodeRecord(const std::vector<std::string>& tokens) {
   for (const NodeRecord& r : records)
     if (r.index == record.index && r.code != kSettingsType) existing = &r;
   if (tokens[1] == "params") {
+    if (!existing) return error(line_, "slot " + tokens[0] + " is empty");
     record.code = kSettingsType;
-    record.type = existing ? existing->type : nullptr;
+    record.type = existing->type;
   } else {
     record.type = findSongNodeType(section_, record.index, tokens[1]);
     if (!record.type)
@@ -294,6 +325,11 @@ bool SongParser::recordToken(NodeRecord& record, int section, const std::string&
       error(line_, "a connection is inN=SLOT or inN=SLOT.OUTPUT with N and OUTPUT 0-3, not '" + token + "'");
       return false;
     }
+    for (const Connection& c : record.connections) {
+      if (c.inputSlot != key[2] - '0') continue;
+      error(line_, "'" + key + "' given twice");
+      return false;
+    }
     record.connections.push_back({key[2] - '0', static_cast<int>(source), static_cast<int>(output), line_});
     return true;
   }
@@ -307,9 +343,9 @@ bool SongParser::recordToken(NodeRecord& record, int section, const std::string&
       return false;
     }
     if (colon == std::string::npos || target.size() != 3 || !parseInt(target[0], s) || !parseInt(target[1], n) ||
-        !parseInt(target[2], m) || !parseFloat(value.substr(colon + 1), amount) || s < 0 || s > 3 || n < 0 ||
+        !parseInt(target[2], m) || !parseFloat(value.substr(colon + 1), amount) || s < 0 || s > 1 || n < 0 ||
         n > 999 || m < 1 || m > 999) {
-      error(line_, "a route is route=SECTION.NODE.SLOT:AMOUNT, not '" + token + "'");
+      error(line_, "a route is route=SECTION.NODE.SLOT:AMOUNT into section 0 or 1, not '" + token + "'");
       return false;
     }
     record.routes.push_back({static_cast<int32_t>(s * 1000000 + n * 1000 + m), amount});
@@ -334,7 +370,15 @@ bool SongParser::recordToken(NodeRecord& record, int section, const std::string&
 }
 
 void SongParser::checkChannel(const Channel& channel) {
-  if (channel.order.empty()) error(channel.line, "channel " + std::to_string(&channel - channels_.data()) + " has no order list");
+  const std::string name = "channel " + std::to_string(&channel - channels_.data());
+  if (channel.order.empty()) error(channel.line, name + " has no order list");
+  // The voices reach the instrument only through its VoiceMix; without one they never
+  // sound and the instrument never goes idle.
+  const std::vector<NodeRecord>& instrument = channel.sections[1];
+  bool voiceMix = std::any_of(instrument.begin(), instrument.end(),
+                              [](const NodeRecord& r) { return r.index == 0 && r.code == 4; });
+  if (!voiceMix && (!channel.sections[0].empty() || !instrument.empty()))
+    error(line_, name + " needs VoiceMix in slot 0 of its instrument section");
   for (int section = 0; section < kSongSectionCount; ++section) {
     const std::vector<NodeRecord>& records = channel.sections[section];
     if (records.size() > 255) error(channel.line, "too many records in one section");
@@ -379,7 +423,7 @@ bool SongParser::event(const std::string& token, Event& e) {
     if (ok && parts.size() == 3) {
       ok = parseInt(parts[0], s) && parseInt(parts[1], n) && parseInt(parts[2], p) && s >= 0 && s <= 3 && n >= 0 &&
            n <= 999 && p >= 1 && p <= kMaxParameterNumber;
-      id = s * 1000000 + n * 1000 + p * 10;
+      if (ok) id = s * 1000000 + n * 1000 + p * 10;
     } else if (ok && parts.size() == 1) {
       ok = parseInt(parts[0], id) && id >= 0 && id <= 0x7FFFFFFF;
     } else {
