@@ -61,4 +61,14 @@ void reverbBlock(benchmark::State& state) {
 }
 BENCHMARK(reverbBlock);
 
+// Shape 0, 1 or 2 at 12 dB drive: four half-band stages and 2 x 1024 shaped samples.
+void distortionBlock(benchmark::State& state) {
+  std::fesetround(FE_TOWARDZERO);
+  Instrument instrument;
+  Node* distortion = instrumentEffect(instrument, 15, {static_cast<float>(state.range(0)), 12, -6, 0.4f});
+  run(state, distortion);
+  std::fesetround(FE_TONEAREST);
+}
+BENCHMARK(distortionBlock)->Arg(0)->Arg(1)->Arg(2);
+
 }  // namespace

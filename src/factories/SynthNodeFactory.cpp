@@ -5,10 +5,12 @@
 #include "synth/Envelopes.h"
 #include "synth/Oscillator.h"
 #include "synth/VoiceNodes.h"
+#include "synth/fx/AmplitudeModulation.h"
 #include "synth/fx/ArithmeticNodes.h"
 #include "synth/fx/Chorus.h"
 #include "synth/fx/ControllerNodes.h"
 #include "synth/fx/Delay.h"
+#include "synth/fx/Distortion.h"
 #include "synth/fx/Equalizer.h"
 #include "synth/fx/Filter.h"
 #include "synth/fx/LFO.h"
@@ -38,12 +40,14 @@ Node* createVoiceAudio(Instrument* instrument, Voice* voice, int index, int sect
       return new Delay(instrument, voice, index, section, code);
     case 13:
       return new Equalizer(instrument, voice, index, section, code);
+    case 14:
+      return new AmplitudeModulation(instrument, voice, index, section, code);
+    case 15:
+      return new Distortion(instrument, voice, index, section, code);
     case 6:   // Pan
     case 7:   // StereoSplit
     case 8:   // StereoWidth
     case 9:   // CrossFade
-    case 14:  // AmplitudeModulation
-    case 15:  // Distortion
     case 16:  // WavetableOscillator
       return nullptr;
     default:  // 4, 11, 12 and above 16
@@ -68,12 +72,14 @@ Node* createInstrumentAudio(Instrument* instrument, Voice* voice, int index, int
       return new Reverb(instrument, voice, index, section, code);
     case 13:
       return new Equalizer(instrument, voice, index, section, code);
+    case 14:
+      return new AmplitudeModulation(instrument, voice, index, section, code);
+    case 15:
+      return new Distortion(instrument, voice, index, section, code);
     case 6:   // Pan
     case 7:   // StereoSplit
     case 8:   // StereoWidth
     case 9:   // CrossFade
-    case 14:  // AmplitudeModulation
-    case 15:  // Distortion
       return nullptr;
     default:  // 0, 2, 16 and above
       unknownNodeType();

@@ -74,8 +74,82 @@ float HalfBandFilter::path(int c, int first, float x) {
   return x;
 }
 
+namespace {
+
+// Four lanes of one vector register hold path A of the left and right channel and path B
+// of both: section k of the vector runs coefficient 2k in the A lanes and 2k + 1 in the B
+// lanes. Every lane does the same single-precision arithmetic as one path of one channel
+// at a time, and the states stay in registers for the whole block.
+typedef float Lanes __attribute__((vector_size(16)));
+
+template <int S>
+struct LaneSections {
+  Lanes c[S], in[S], out[S];
+
+  explicit LaneSections(const HalfBandFilter& filter) {
+    for (int k = 0; k < S; ++k) {
+      int a = 2 * k, b = 2 * k + 1;
+      c[k] = Lanes{filter.coefficients[a], filter.coefficients[a], filter.coefficients[b], filter.coefficients[b]};
+      in[k] = Lanes{filter.inputStates[0][a], filter.inputStates[1][a], filter.inputStates[0][b],
+                    filter.inputStates[1][b]};
+      out[k] = Lanes{filter.outputStates[0][a], filter.outputStates[1][a], filter.outputStates[0][b],
+                     filter.outputStates[1][b]};
+    }
+  }
+  void store(HalfBandFilter& filter) const {
+    for (int k = 0; k < S; ++k) {
+      for (int lane = 0; lane < 4; ++lane) {
+        int channel = lane % 2, section = 2 * k + lane / 2;
+        filter.inputStates[channel][section] = in[k][lane];
+        filter.outputStates[channel][section] = out[k][lane];
+      }
+    }
+  }
+  Lanes run(Lanes x) {
+    for (int k = 0; k < S; ++k) {
+      Lanes y = in[k] + (x - out[k]) * c[k];
+      in[k] = x;
+      out[k] = y;
+      x = y;
+    }
+    return x;
+  }
+};
+
+template <int S>
+void upsampleLanes(HalfBandFilter& filter, const SignalBuffer& source, SignalBuffer& destination) {
+  LaneSections<S> sections(filter);
+  const float *left = source.channel[0], *right = source.channel[1];
+  float *outLeft = destination.channel[0], *outRight = destination.channel[1];
+  for (int j = 0; j < source.frameCount; ++j) {
+    Lanes y = sections.run(Lanes{left[j], right[j], left[j], right[j]});
+    outLeft[2 * j] = y[0];
+    outRight[2 * j] = y[1];
+    outLeft[2 * j + 1] = y[2];
+    outRight[2 * j + 1] = y[3];
+  }
+  sections.store(filter);
+}
+
+template <int S>
+void downsampleLanes(HalfBandFilter& filter, const SignalBuffer& source, float* const* destination) {
+  LaneSections<S> sections(filter);
+  const float *left = source.channel[0], *right = source.channel[1];
+  for (int j = 0; j < source.frameCount / 2; ++j) {
+    // Path A takes the second sample of the pair, path B the first.
+    Lanes y = sections.run(Lanes{left[2 * j + 1], right[2 * j + 1], left[2 * j], right[2 * j]});
+    destination[0][j] = 0.5f * (y[0] + y[2]);
+    destination[1][j] = 0.5f * (y[1] + y[3]);
+  }
+  sections.store(filter);
+}
+
+}  // namespace
+
 void HalfBandFilter::upsample(SignalBuffer& source, SignalBuffer& destination) {
   source.addDenormalNoise();
+  // The design every node uses, on stereo blocks: the vector form.
+  if (count == 6 && source.channelCount == 2) return upsampleLanes<3>(*this, source, destination);
   for (int c = 0; c < source.channelCount; ++c) {
     const float* in = source.channel[c];
     float* out = destination.channel[c];
@@ -87,6 +161,8 @@ void HalfBandFilter::upsample(SignalBuffer& source, SignalBuffer& destination) {
 }
 
 void HalfBandFilter::downsample(const SignalBuffer& source, float* const* destination) {
+  // The design every node uses, on stereo blocks: the vector form.
+  if (count == 6 && source.channelCount == 2) return downsampleLanes<3>(*this, source, destination);
   for (int c = 0; c < source.channelCount; ++c) {
     const float* in = source.channel[c];
     float* out = destination[c];

@@ -101,4 +101,42 @@ TEST(HalfBandFilterTest, DownsamplingSuppressesWhatWouldAlias) {
   EXPECT_EQ(downsampled(down, x), downsampled(fresh, x));
 }
 
+TEST(HalfBandFilterTest, StereoBlocksMatchEachChannelFilteredAlone) {
+  // Two channels go through the sections together; each must come out bit for bit as a
+  // one-channel buffer through its own filter, across blocks (the states carry over).
+  HalfBandFilter stereoUp = designedFilter(), stereoDown = designedFilter();
+  HalfBandFilter monoUp[2] = {designedFilter(), designedFilter()};
+  HalfBandFilter monoDown[2] = {designedFilter(), designedFilter()};
+  SignalBuffer stereoIn, stereoTwice, stereoOut, monoIn[2], monoTwice[2], monoOut[2];
+  stereoIn.init(2, 256);
+  stereoTwice.init(2, 512);
+  stereoOut.init(2, 256);
+  for (int c = 0; c < 2; ++c) {
+    monoIn[c].init(1, 256);
+    monoTwice[c].init(1, 512);
+    monoOut[c].init(1, 256);
+  }
+  std::vector<float> left = sine(0.013, 256 * 4), right = sine(0.21, 256 * 4);
+  for (int block = 0; block < 4; ++block) {
+    for (int j = 0; j < 256; ++j) {
+      stereoIn.channel[0][j] = monoIn[0].channel[0][j] = left[block * 256 + j];
+      stereoIn.channel[1][j] = monoIn[1].channel[0][j] = right[block * 256 + j];
+    }
+    // The same denormal guard: the right channel's noise follows the left's 256 steps.
+    monoIn[0].noiseSeed = stereoIn.noiseSeed;
+    uint32_t seed = stereoIn.noiseSeed;
+    for (int j = 0; j < 256; ++j) seed = seed * 1234567u + 890123u;
+    monoIn[1].noiseSeed = seed;
+
+    stereoUp.upsample(stereoIn, stereoTwice);
+    stereoDown.downsample(stereoTwice, stereoOut.channel);
+    for (int c = 0; c < 2; ++c) {
+      monoUp[c].upsample(monoIn[c], monoTwice[c]);
+      monoDown[c].downsample(monoTwice[c], monoOut[c].channel);
+      for (int j = 0; j < 512; ++j) ASSERT_EQ(stereoTwice.channel[c][j], monoTwice[c].channel[0][j]) << c << " " << j;
+      for (int j = 0; j < 256; ++j) ASSERT_EQ(stereoOut.channel[c][j], monoOut[c].channel[0][j]) << c << " " << j;
+    }
+  }
+}
+
 }  // namespace
