@@ -206,6 +206,7 @@ void ZPlayer::drawShowFrame() {
   }
 
   setWholeWindow(width, height);
+  if (overlay) overlay();
   if (!capture) platform::swapBuffers();
   ++gFrameCounter;
 }

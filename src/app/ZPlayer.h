@@ -26,6 +26,8 @@ class ZPlayer {
 
   // The show time the playback starts at when the start-up ends (0 for the show).
   float startTime = 0.0f;
+  // Drawn over each show frame before its buffer swap (the tool's preview status line).
+  void (*overlay)() = nullptr;
 
   virtual ~ZPlayer();
 

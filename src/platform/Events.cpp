@@ -15,6 +15,20 @@ bool isMinimized(Uint32 windowId) {
   return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED);
 }
 
+Key keyOf(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_PAGEUP: return Key::PageUp;
+    case SDLK_PAGEDOWN: return Key::PageDown;
+    case SDLK_HOME: return Key::Home;
+    default: return Key::Other;
+  }
+}
+
 // Maps one SDL event onto the shell's messages; window-system chores are done here.
 void translate(const SDL_Event& e, Event* event) {
   *event = Event();
@@ -25,6 +39,7 @@ void translate(const SDL_Event& e, Event* event) {
     case SDL_KEYDOWN:
       event->kind = EventKind::KeyDown;
       event->escape = e.key.keysym.sym == SDLK_ESCAPE;
+      event->key = keyOf(e.key.keysym.sym);
       return;
     case SDL_KEYUP:
       event->kind = EventKind::KeyUp;

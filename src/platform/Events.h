@@ -16,12 +16,16 @@ enum class EventKind {
   Other,
 };
 
+// The keys the tool's preview answers to; every other key is Other.
+enum class Key { Other, Escape, Space, Tab, Left, Right, PageUp, PageDown, Home };
+
 struct Event {
   EventKind kind = EventKind::Other;
   int width = 0;
   int height = 0;
   bool minimized = false;
   bool escape = false;
+  Key key = Key::Other;  // KeyDown: which key
   int code = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -92,6 +93,20 @@ TEST_F(EventsTest, PaintComesOnceAfterEverythingElseAndQuitBeforeIt) {
   const std::vector<Event> exposed = drain();
   ASSERT_EQ(exposed.size(), 1u);
   EXPECT_EQ(exposed[0].kind, EventKind::Paint);
+}
+
+TEST_F(EventsTest, KeyDownNamesThePreviewsKeys) {
+  using platform::Key;
+  const struct {
+    SDL_Keycode code;
+    Key key;
+  } cases[] = {{SDLK_ESCAPE, Key::Escape}, {SDLK_SPACE, Key::Space},     {SDLK_TAB, Key::Tab},
+               {SDLK_LEFT, Key::Left},     {SDLK_RIGHT, Key::Right},     {SDLK_PAGEUP, Key::PageUp},
+               {SDLK_PAGEDOWN, Key::PageDown}, {SDLK_HOME, Key::Home},   {SDLK_a, Key::Other}};
+  for (const auto& c : cases) pushKey(SDL_KEYDOWN, c.code);
+  const std::vector<Event> events = drain();
+  ASSERT_EQ(events.size(), std::size(cases));
+  for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].key, cases[i].key) << "key " << cases[i].code;
 }
 
 }  // namespace

@@ -29,9 +29,7 @@ std::string findProgram(const std::string& name) {
   return "";
 }
 
-ProgramPipe::~ProgramPipe() {
-  if (pid_ > 0) finish();
-}
+ProgramPipe::~ProgramPipe() { finish(); }
 
 bool ProgramPipe::start(const std::string& path, const std::vector<std::string>& argv, std::string* error) {
   int fds[2];
@@ -73,12 +71,34 @@ bool ProgramPipe::write(const void* data, size_t bytes) {
   return true;
 }
 
+namespace {
+
+int exitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+}  // namespace
+
 int ProgramPipe::finish() {
   if (input_ >= 0) close(input_);
   input_ = -1;
+  if (pid_ <= 0) return -1;
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return exitCode(status);
+}
+
+bool ProgramPipe::exited(int* code) {
+  int status = 0;
+  if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  pid_ = -1;
+  if (input_ >= 0) close(input_);
+  input_ = -1;
+  *code = exitCode(status);
+  return true;
+}
+
+void ProgramPipe::kill() {
+  if (pid_ > 0) ::kill(pid_, SIGTERM);
+  finish();
 }

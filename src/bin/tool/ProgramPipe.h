@@ -23,6 +23,10 @@ class ProgramPipe {
   bool write(const void* data, size_t bytes);
   // Closes its standard input and waits for it; returns its exit code (-1 when a signal ended it).
   int finish();
+  // Without waiting: true once the program has ended, with its exit code in *code.
+  bool exited(int* code);
+  // Ends the program and waits for it.
+  void kill();
 
  private:
   int input_ = -1;

@@ -1,0 +1,214 @@
+// sillow-tool preview: the show with its sound in a resizable window, from any time, with
+// keys to pause and move around and, under --watch, content swapped in as it is saved.
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "PreviewContent.h"
+#include "PreviewOverlay.h"
+#include "ToolCommand.h"
+#include "ToolOptions.h"
+#include "app/WindowShell.h"
+#include "app/ZPlayer.h"
+#include "music/Song.h"
+#include "platform/Events.h"
+#include "platform/Timer.h"
+#include "platform/Window.h"
+#include "render/GlEntryPoints.h"
+#include "render/GlShaderBackend.h"
+#include "render/ZRenderContext.h"
+#include "scene/ZNode.h"
+
+namespace {
+
+struct PreviewOptions {
+  std::string scene, song;
+  double from = 0;
+  bool watch = false;
+  int width = 1280, height = 720;
+} gOptions;
+
+void definePreview(CLI::App& app) {
+  app.add_option("--scene", gOptions.scene, "scene source to show instead of the built-in scene")->type_name("FILE");
+  app.add_option("--song", gOptions.song, "song source to play instead of the built-in song")->type_name("FILE");
+  addNumberOption(app, "--from", &gOptions.from, "show time to start at, in seconds (default 0)", 0)
+      ->type_name("SECONDS");
+  app.add_flag("--watch", gOptions.watch, "swap in saved changes to the scene, its shaders and the song");
+  addSizeOption(app, &gOptions.width, &gOptions.height, "first size of the window (default 1280x720)");
+}
+
+int runPreview();
+
+const ToolCommand command(
+    "preview", "play the show with its sound in a window, with --watch live from its sources",
+    "[--scene FILE] [--song FILE] [--from SECONDS] [--watch] [--size WxH]",
+    "Keys: Space pauses and resumes, Left and Right move 5 s, Page Up and Page Down jump to\n"
+    "the previous and next order position, Home starts again, Tab shows or hides the status\n"
+    "line (time, order position and row, frame time), Escape quits.\n"
+    "With --watch a saved scene or shader is compiled and swapped in at the current time; a\n"
+    "saved song is rendered in the background and swapped in when ready. A compile error is\n"
+    "shown in the status line and on stderr, and the last good content keeps playing.\n"
+    "The status line is also printed on stdout after every key and every swap.\n",
+    definePreview, runPreview);
+
+// What the status line shows, and the overlay that draws it.
+struct Status {
+  PreviewOverlay* overlay = nullptr;
+  bool visible = true;
+  bool paused = false;
+  double frameMilliseconds = 0;
+  std::string error;
+} gStatus;
+
+std::string statusLine() {
+  char text[160];
+  std::snprintf(text, sizeof text, "%.2f s  position %d row %d  frame %.1f ms%s", gPlayer->showTime,
+                gSong->currentPosition, gSong->currentRow, gStatus.frameMilliseconds, gStatus.paused ? "  paused" : "");
+  std::string line = text;
+  if (!gStatus.error.empty()) line += "  error: " + gStatus.error.substr(0, gStatus.error.find('\n'));
+  return line;
+}
+
+void drawStatus() {
+  if (gStatus.visible) gStatus.overlay->draw(statusLine(), gShell.windowWidth, gShell.windowHeight);
+}
+
+void report(const std::string& what) {
+  std::printf("preview: %s%s%s\n", what.c_str(), what.empty() ? "" : ": ", statusLine().c_str());
+  std::fflush(stdout);
+}
+
+// Start of the order position that the show time lies in.
+int positionAt(float time) {
+  int p = 0;
+  while (p + 1 < gSong->positionCount && songSeconds(gSong, p + 1, 0) <= time) ++p;
+  return p;
+}
+
+void seekTo(float time) { gPlayer->seek(time, !gStatus.paused); }
+
+// Answers one key; false for Escape.
+bool answerKey(platform::Key key) {
+  using platform::Key;
+  const float now = gPlayer->showTime;
+  switch (key) {
+    case Key::Escape: return false;
+    case Key::Space:
+      gStatus.paused = !gStatus.paused;
+      seekTo(now);
+      report(gStatus.paused ? "paused" : "playing");
+      return true;
+    case Key::Left: seekTo(now - 5.0f); break;
+    case Key::Right: seekTo(now + 5.0f); break;
+    case Key::PageUp: seekTo(songSeconds(gSong, std::max(positionAt(now) - 1, 0), 0)); break;
+    case Key::PageDown:
+      if (positionAt(now) + 1 < gSong->positionCount) seekTo(songSeconds(gSong, positionAt(now) + 1, 0));
+      break;
+    case Key::Home: seekTo(0.0f); break;
+    case Key::Tab: gStatus.visible = !gStatus.visible; break;
+    case Key::Other: return true;
+  }
+  report("");
+  return true;
+}
+
+bool openWindow(std::string* error) {
+  if (!platform::startVideo()) {
+    *error = "no display for the preview window";
+    return false;
+  }
+  gShell.fullscreen = false;
+  if (!platform::createWindow("Sillow preview", gOptions.width, gOptions.height, false) ||
+      !platform::createGlContext() || !platform::makeGlContextCurrent()) {
+    *error = "cannot create the preview window with an OpenGL context";
+    return false;
+  }
+  platform::showWindow();
+  int width = 0, height = 0;
+  platform::windowClientSize(&width, &height);
+  resizeWindow(width, height);
+  loadGlEntryPoints();
+  const std::string missing = missingGlEntryPoint();
+  if (!missing.empty()) {
+    *error = "the OpenGL driver does not offer " + missing;
+    return false;
+  }
+  return true;
+}
+
+void closeWindow() {
+  if (platform::hasGlContext()) {
+    platform::releaseGlContext();
+    platform::deleteGlContext();
+  }
+  if (platform::hasWindow()) platform::destroyWindow();
+  platform::stopVideo();
+}
+
+// Runs frames until Escape or the window closes.
+void runFrames(PreviewContent& content) {
+  const double countsPerMillisecond = static_cast<double>(platform::performanceFrequency()) / 1000.0;
+  uint64_t lastFrame = platform::performanceCounter();
+  uint64_t lastLook = lastFrame;
+  for (;;) {
+    platform::Event event;
+    while (platform::pollEvent(&event)) {
+      if (event.kind == platform::EventKind::Close || event.kind == platform::EventKind::Quit) return;
+      if (event.kind == platform::EventKind::Size) resizeWindow(event.width, event.height);
+      if (event.kind == platform::EventKind::KeyDown && !answerKey(event.key)) return;
+    }
+    const uint64_t now = platform::performanceCounter();
+    if (gOptions.watch && (now - lastLook) / countsPerMillisecond >= 200.0) {
+      lastLook = now;
+      const std::string what = content.update();
+      if (!what.empty()) {
+        if (content.error() != gStatus.error && !content.error().empty())
+          std::fprintf(stderr, "%s\n", content.error().c_str());
+        gStatus.error = content.error();
+        report(what);
+      }
+    }
+    gPlayer->draw();
+    // Frame time as a running average; frames are held to about 60 per second.
+    const uint64_t drawn = platform::performanceCounter();
+    const double milliseconds = (drawn - lastFrame) / countsPerMillisecond;
+    gStatus.frameMilliseconds += (milliseconds - gStatus.frameMilliseconds) * 0.1;
+    lastFrame = drawn;
+    const double spent = (drawn - now) / countsPerMillisecond;
+    if (spent < 16.0) platform::sleepMilliseconds(static_cast<unsigned>(16.0 - spent));
+  }
+}
+
+int runPreview() {
+  PreviewContent content(gOptions.scene, gOptions.song);
+  std::string error;
+  if (!content.compile(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  if (!openWindow(&error)) {
+    closeWindow();
+    return failure(error);
+  }
+  gScene = new ZScene();
+  gRenderContext = new ZRenderContext();
+  GlShaderBackend backend;
+  gPlayer = new ZPlayer();
+  gPlayer->startTime = static_cast<float>(gOptions.from);
+  gPlayer->startUp(content.scene(), content.song(), backend);
+  auto overlay = std::make_unique<PreviewOverlay>();
+  gStatus.overlay = overlay.get();
+  gPlayer->overlay = drawStatus;
+  if (gOptions.watch) content.watch();
+  report("started");
+  runFrames(content);
+  gPlayer->overlay = nullptr;
+  overlay.reset();  // its font's lists go while the context lives
+  closeWindow();
+  return 0;
+}
+
+}  // namespace
