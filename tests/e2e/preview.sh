@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# sillow-tool preview --watch under Xvfb: a saved colour change in the scene appears on screen
+# without a restart; a saved typo is reported while the last good picture stays; Right moves
+# the time 5 s on. The times are read from the status lines the preview prints on stdout
+# (the same text as its overlay), the colours from screenshots.
+# usage: preview.sh SILLOW SILLOW_TOOL
+set -u
+TOOL=$(readlink -f "$2")
+DATA=$(cd "$(dirname "$0")/../data" && pwd)
+source "$(dirname "$0")/lib/xvfb.sh"
+start_xvfb
+
+cp "$DATA/tool/pulse.scene" "$WORK/watch.scene"
+cp "$DATA/songs/two-channels.song" "$WORK/watch.song"
+(cd "$WORK" && SDL_AUDIODRIVER=dummy exec "$TOOL" preview --scene watch.scene --song watch.song --watch) \
+  >"$WORK/out.log" 2>"$WORK/err.log" &
+SHOW_PID=$!
+report() { sed 's/^/  preview: /' "$WORK/out.log" "$WORK/err.log" >&2; }
+
+WINDOW=$(wait_window "Sillow preview") || { report; fail "no preview window"; }
+wait_mapped "$WINDOW"
+started() { grep -q '^preview: started' "$WORK/out.log"; }
+wait_for 60 started || { report; fail "the preview never started playing"; }
+
+# The bottom-left corner shows the scene's cColor0 (the status line covers the top left).
+corner() {
+  import -window "$WINDOW" -crop 1x1+0+$(($(xwininfo -id "$WINDOW" | awk '/Height:/ {print $2}') - 1)) -depth 8 txt:- 2>/dev/null |
+    tail -1 | sed -n 's/.*srgb(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
+}
+near() {  # near R G B: the corner is within 3 of that colour
+  local c
+  read -r -a c <<<"$(corner)"
+  [ ${#c[@]} = 3 ] && [ $((${c[0]} - $1)) -le 3 ] && [ $(($1 - ${c[0]})) -le 3 ] && [ $((${c[1]} - $2)) -le 3 ] &&
+    [ $(($2 - ${c[1]})) -le 3 ] && [ $((${c[2]} - $3)) -le 3 ] && [ $(($3 - ${c[2]})) -le 3 ]
+}
+wait_for 30 near 51 102 204 || { report; fail "the corner is $(corner), not the scene's 51 102 204"; }
+
+# A saved colour change shows within seconds, from the same process.
+sed -i 's/cColor0 0.2 0.4 0.8 1/cColor0 0.8 0.1 0.1 1/' "$WORK/watch.scene"
+wait_for 10 near 204 25 25 || { report; fail "the new colour did not appear: the corner is $(corner)"; }
+kill -0 "$SHOW_PID" 2>/dev/null || { report; fail "the preview ended"; }
+[ "$(grep -c '^preview: started' "$WORK/out.log")" = 1 ] || { report; fail "the preview started again"; }
+
+# A saved typo: the error on stderr and in the status line, the last good picture stays.
+sed -i 's/^node MinC/node MinCC/' "$WORK/watch.scene"
+LINE=$(grep -n '^node MinCC' "$WORK/watch.scene" | cut -d: -f1)
+reported() { grep -q "^watch.scene:$LINE: unknown node type 'MinCC'" "$WORK/err.log"; }
+wait_for 10 reported || { report; fail "the typo was not reported on stderr"; }
+grep -q "error: watch.scene:$LINE: " "$WORK/out.log" || { report; fail "the status line shows no error"; }
+for _ in 1 2 3; do near 204 25 25 || { report; fail "the picture changed after the typo: $(corner)"; }; done
+
+# Home, then Right: the printed time moves from about 0 to about 5 s.
+last_time() { grep -E '^preview: [0-9.]+ s' "$WORK/out.log" | tail -1 | awk '{print $2}'; }
+lines() { grep -c '^preview: ' "$WORK/out.log"; }
+BEFORE=$(lines)
+printed_after() { [ "$(lines)" -gt "$1" ]; }
+press "$WINDOW" Home
+wait_for 10 printed_after "$BEFORE" || { report; fail "no status line after Home"; }
+HOME_TIME=$(last_time)
+BEFORE=$(lines)
+press "$WINDOW" Right
+wait_for 10 printed_after "$BEFORE" || { report; fail "no status line after Right"; }
+RIGHT_TIME=$(last_time)
+awk -v a="$HOME_TIME" -v b="$RIGHT_TIME" 'BEGIN { exit !(a < 1 && b >= a + 5 && b < a + 6) }' ||
+  { report; fail "Home showed $HOME_TIME s and Right $RIGHT_TIME s, not 5 s further"; }
+
+# A saved song at tempo 70 renders in the background and is swapped in. Paused, Home and
+# Right then give exactly 5 s: 23.3 rows of the new song (position 1, row 7), where the old
+# one had passed its last position.
+sed -i 's/^tempo 138/tempo 70/' "$WORK/watch.song"
+swapped() { grep -q '^preview: song swapped in' "$WORK/out.log"; }
+wait_for 30 swapped || { report; fail "the changed song was never swapped in"; }
+for key in space Home Right; do
+  BEFORE=$(lines)
+  press "$WINDOW" $key
+  wait_for 10 printed_after "$BEFORE" || { report; fail "no status line after $key"; }
+done
+grep -E '^preview: ' "$WORK/out.log" | tail -1 | grep -q '^preview: 5.00 s  position 1 row 7 .* paused' ||
+  { report; fail "after the new song, paused at 5 s is not position 1 row 7"; }
+
+press "$WINDOW" Escape
+wait_exit
+[ "$CODE" = 0 ] || { report; fail "Escape: exit code $CODE, expected 0"; }
+# Bad sources and bad usage end before any window: exit 1 with the file:line message, exit 2.
+"$TOOL" preview --scene "$WORK/watch.scene" >/dev/null 2>"$WORK/err.txt"
+CODE=$?
+[ "$CODE" = 1 ] && grep -q "watch.scene:$LINE: " "$WORK/err.txt" || fail "preview of a scene with a typo: exit $CODE, $(cat "$WORK/err.txt")"
+"$TOOL" preview --from soon >/dev/null 2>"$WORK/err.txt"
+CODE=$?
+[ "$CODE" = 2 ] && grep -q '^usage: sillow-tool preview' "$WORK/err.txt" || fail "preview --from soon: exit $CODE"
+echo "preview: ok"
