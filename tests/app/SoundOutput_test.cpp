@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cfenv>
 #include <chrono>
@@ -107,7 +109,8 @@ TEST(SoundOutputWithoutDevice, WarnsOnceAndPlaysSilently) {
 // The disk driver writes what the device is handed to a file: after playFrom the samples
 // start at the frame asked for (after whatever silence the paused device wrote first).
 TEST(SoundOutputOnDisk, PlayFromHandsTheDeviceTheSamplesFromThatFrame) {
-  const std::string path = testing::TempDir() + "sillow-sound-output.raw";
+  // One file per process: other checkouts may run this test at the same time.
+  const std::string path = testing::TempDir() + "sillow-sound-output-" + std::to_string(getpid()) + ".raw";
   const char* previous = std::getenv("SDL_AUDIODRIVER");
   const std::string saved = previous ? previous : "";
   setenv("SDL_AUDIODRIVER", "disk", 1);
