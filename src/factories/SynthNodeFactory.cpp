@@ -17,6 +17,7 @@
 #include "synth/fx/Mixer.h"
 #include "synth/fx/Reverb.h"
 #include "synth/fx/SampleAndHold.h"
+#include "synth/fx/StereoNodes.h"
 
 namespace {
 
@@ -29,13 +30,21 @@ Node* createVoiceAudio(Instrument* instrument, Voice* voice, int index, int sect
   switch (code) {
     case 0:
       return new Oscillator(instrument, voice, index, section, code);
-    case 2:
-      return new ASDRGain(instrument, voice, index, section, code);
     case 1:
       return new Filter(instrument, voice, index, section, code, true);
+    case 2:
+      return new ASDRGain(instrument, voice, index, section, code);
     case 3:  // four inputs
     case 5:  // one input
       return new Mixer(instrument, voice, index, section, code);
+    case 6:
+      return new Pan(instrument, voice, index, section, code);
+    case 7:
+      return new StereoSplit(instrument, voice, index, section, code);
+    case 8:
+      return new StereoWidth(instrument, voice, index, section, code);
+    case 9:
+      return new CrossFade(instrument, voice, index, section, code);
     case 10:
       return new Delay(instrument, voice, index, section, code);
     case 13:
@@ -44,10 +53,6 @@ Node* createVoiceAudio(Instrument* instrument, Voice* voice, int index, int sect
       return new AmplitudeModulation(instrument, voice, index, section, code);
     case 15:
       return new Distortion(instrument, voice, index, section, code);
-    case 6:   // Pan
-    case 7:   // StereoSplit
-    case 8:   // StereoWidth
-    case 9:   // CrossFade
     case 16:  // WavetableOscillator
       return nullptr;
     default:  // 4, 11, 12 and above 16
@@ -59,11 +64,19 @@ Node* createInstrumentAudio(Instrument* instrument, Voice* voice, int index, int
   switch (code) {
     case 1:
       return new Filter(instrument, voice, index, section, code, true);
-    case 4:
-      return new VoiceMix(instrument, voice, index, section, code);
     case 3:  // four inputs
     case 5:  // one input
       return new Mixer(instrument, voice, index, section, code);
+    case 4:
+      return new VoiceMix(instrument, voice, index, section, code);
+    case 6:
+      return new Pan(instrument, voice, index, section, code);
+    case 7:
+      return new StereoSplit(instrument, voice, index, section, code);
+    case 8:
+      return new StereoWidth(instrument, voice, index, section, code);
+    case 9:
+      return new CrossFade(instrument, voice, index, section, code);
     case 10:
       return new Delay(instrument, voice, index, section, code);
     case 11:
@@ -76,11 +89,6 @@ Node* createInstrumentAudio(Instrument* instrument, Voice* voice, int index, int
       return new AmplitudeModulation(instrument, voice, index, section, code);
     case 15:
       return new Distortion(instrument, voice, index, section, code);
-    case 6:   // Pan
-    case 7:   // StereoSplit
-    case 8:   // StereoWidth
-    case 9:   // CrossFade
-      return nullptr;
     default:  // 0, 2, 16 and above
       unknownNodeType();
   }

@@ -8,7 +8,8 @@
 namespace {
 
 // Every buffer draws its noise seed from this one sequence, in creation order.
-uint32_t gBufferSeed = 1693469782u;
+constexpr uint32_t kFirstBufferSeed = 1693469782u;
+uint32_t gBufferSeed = kFirstBufferSeed;
 
 uint32_t nextBufferSeed() {
   gBufferSeed = gBufferSeed * 1234567u + 890123u;
@@ -16,6 +17,8 @@ uint32_t nextBufferSeed() {
 }
 
 }  // namespace
+
+void restartBufferSeeds() { gBufferSeed = kFirstBufferSeed; }
 
 SignalBuffer::SignalBuffer()
     : channel{nullptr, nullptr},

@@ -6,6 +6,11 @@
 
 class BufferPool;
 
+// Restarts the program-wide sequence that new buffers draw their noise seeds from, as at
+// program start. Under truncating rounding the denormal noise moves samples by an ulp, so
+// a second render in one process matches the first only from the same start.
+void restartBufferSeeds();
+
 class SignalBuffer {
  public:
   SignalBuffer();

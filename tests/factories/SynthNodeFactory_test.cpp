@@ -9,6 +9,7 @@
 #include "synth/Oscillator.h"
 #include "synth/Voice.h"
 #include "synth/fx/Mixer.h"
+#include "synth/fx/StereoNodes.h"
 
 namespace {
 
@@ -32,6 +33,12 @@ TEST(SynthNodeFactoryTest, CodesMakeTheirClassesInEachColumn) {
   EXPECT_TRUE(makes<Mixer>(kColumnVoiceAudio, 5, 1));
   EXPECT_TRUE(makes<Mixer>(kColumnInstrumentAudio, 3, 4));
   EXPECT_TRUE(makes<Mixer>(kColumnInstrumentAudio, 5, 1));
+  for (NodeColumn column : {kColumnVoiceAudio, kColumnInstrumentAudio}) {
+    EXPECT_TRUE(makes<Pan>(column, 6, 1));
+    EXPECT_TRUE(makes<StereoSplit>(column, 7, 1));
+    EXPECT_TRUE(makes<StereoWidth>(column, 8, 1));
+    EXPECT_TRUE(makes<CrossFade>(column, 9, 2));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "contentc/TextFile.h"
 #include "music/SongTestSupport.h"
+#include "synth/SignalBuffer.h"
 
 namespace {
 
@@ -16,8 +17,10 @@ uint64_t fnv1a(const int16_t* samples, size_t count) {
   return hash;
 }
 
-// Renders the two-channel fixture as the show does, with float rounding toward zero.
+// Renders the two-channel fixture as the show does, with float rounding toward zero and
+// the buffer noise seeds starting where a fresh process starts them.
 uint64_t renderFixture(int* frameCount) {
+  restartBufferSeeds();
   std::string text;
   readTextFile(SILLOW_TEST_DATA_DIR "/songs/two-channels.song", &text);
   auto fixture = unpackedSong(text);
