@@ -87,3 +87,9 @@ bool Node::isInputSounding(bool query) {
   soundingMemo = hasInput(0) && inputs[0].source->isSounding(query) && query;
   return soundingMemo;
 }
+
+SignalBuffer* Node::passedInput() {
+  SignalBuffer* in = inputBuffer(0);
+  if (!in) outputs[0]->clear();
+  return in;
+}

@@ -139,21 +139,24 @@ void Chorus::renderChannel(SignalBuffer& out, int c, int points, int length) {
     dryGain.toward(dryAt(end), length);
     wetGain.toward(wetAt(end), length);
     for (int m = 0; m < tapCount; ++m) channelTaps[m].toward(tapPosition(c, m, end), length);
+    // Local copies stay in registers while the output is written.
+    LinearRamp positions[kMaxTaps], dryRamp = dryGain, wetRamp = wetGain;
+    std::copy(channelTaps, channelTaps + tapCount, positions);
     for (int j = i * length; j < end; ++j) {
       float wet = 0.0f;
-      for (int m = 0; m < tapCount; ++m) wet += ring.read(c, channelTaps[m].next());
-      y[j] = dryGain.next() * dry[j] + wetGain.next() * wet;
+      for (int m = 0; m < tapCount; ++m) wet += ring.read(c, positions[m].next());
+      y[j] = dryRamp.next() * dry[j] + wetRamp.next() * wet;
     }
+    std::copy(positions, positions + tapCount, channelTaps);
+    dryGain = dryRamp;
+    wetGain = wetRamp;
   }
 }
 
 void Chorus::process() {
+  SignalBuffer* in = passedInput();
+  if (!in) return;
   SignalBuffer* out = outputs[0];
-  SignalBuffer* in = inputBuffer(0);
-  if (!in) {
-    out->clear();
-    return;
-  }
   int points, length;
   modulationResolution(points, length);
   advancePhase(points, length);

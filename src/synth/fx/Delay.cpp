@@ -110,8 +110,10 @@ void Delay::writeFeedback(const SignalBuffer& in, int c, int points, int length)
     int end = (i + 1) * length;
     readPosition.toward(readPositionAt(end), length);
     feedbackGain.toward(gainAt(end), length);
+    // Local copies stay in registers while the ring is written.
+    LinearRamp position = readPosition, gain = feedbackGain;
     for (int j = i * length; j < end; ++j) {
-      float p = readPosition.next(), fb = feedbackGain.next();
+      float p = position.next(), fb = gain.next();
       float left = ring.read(0, p), right = ring.read(1, p);
       float mono = kMonoSum * (inLeft[j] + inRight[j]);
       float value;
@@ -131,6 +133,8 @@ void Delay::writeFeedback(const SignalBuffer& in, int c, int points, int length)
       }
       line[j] = value;
     }
+    readPosition = position;
+    feedbackGain = gain;
   }
 }
 
@@ -154,20 +158,21 @@ void Delay::writeOutput(const SignalBuffer& in, SignalBuffer& out, int c, int po
     readPosition.toward(readPositionAt(end), length);
     dryGain.toward(dryAt(end), length);
     wetGain.toward(wetAt(end), length);
+    LinearRamp position = readPosition, dry = dryGain, wet = wetGain;
     for (int j = i * length; j < end; ++j) {
-      float p = readPosition.next();
-      y[j] = wetGain.next() * ring.read(c, p) + dryGain.next() * x[j];
+      float p = position.next();
+      y[j] = wet.next() * ring.read(c, p) + dry.next() * x[j];
     }
+    readPosition = position;
+    dryGain = dry;
+    wetGain = wet;
   }
 }
 
 void Delay::process() {
+  SignalBuffer* in = passedInput();
+  if (!in) return;
   SignalBuffer* out = outputs[0];
-  SignalBuffer* in = inputBuffer(0);
-  if (!in) {
-    out->clear();
-    return;
-  }
   in->addDenormalNoise();
   int points, length;
   modulationResolution(points, length);

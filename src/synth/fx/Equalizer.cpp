@@ -97,12 +97,9 @@ void Equalizer::design(BiquadSection* sections, int t) const {
 }
 
 void Equalizer::process() {
+  SignalBuffer* in = passedInput();
+  if (!in) return;
   SignalBuffer* out = outputs[0];
-  SignalBuffer* in = inputBuffer(0);
-  if (!in) {
-    out->clear();
-    return;
-  }
   in->addDenormalNoise();
   int points, length;
   modulationResolution(points, length);

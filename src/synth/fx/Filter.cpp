@@ -253,12 +253,9 @@ void Filter::refineSegments(int& points, int& length) const {
 
 void Filter::process() {
   if (!inUse) return;
+  SignalBuffer* in = passedInput();
+  if (!in) return;
   SignalBuffer* out = outputs[0];
-  SignalBuffer* in = inputBuffer(0);
-  if (!in) {
-    out->clear();
-    return;
-  }
   in->addDenormalNoise();
   int points, length;
   modulationResolution(points, length);
