@@ -50,7 +50,7 @@ std::vector<float> envelopePoints(const Settings& settings, int blocks, int rele
 
 // An ASDRGain in slot 1 over a constant 1 in slot 0: its output is its gain.
 void buildGain(Patch& patch, const Settings& settings) {
-  patch.placeInVoices(0, [](Voice* voice) { return new ConstantSource(0, 1.0f, voice); });
+  placeInVoices(patch.instrument, 0, [](Voice* voice) { return new ConstantSource(0, 1.0f, voice); });
   patch.create(0, 2, 1);
   patch.connect(0, 0, 1);
   configure(patch, 0, 1, settings);

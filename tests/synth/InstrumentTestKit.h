@@ -17,14 +17,9 @@ class InstrumentTest : public ::testing::Test {
     block.init(2, 256);
   }
 
-  // Places the node made by `make` into the same slot of every voice's audio graph.
   template <typename Make>
   void placeInVoices(int slot, Make make) {
-    for (Voice* voice : instrument.voices) {
-      Node* node = make(voice);
-      voice->audioGraph.place(node, slot);
-      node->setSampleRate(44100.0f);
-    }
+    ::placeInVoices(instrument, slot, make);
   }
 
   void buildVoices(bool gated, float level = 1.0f) {

@@ -33,22 +33,7 @@ class Patch {
   }
   // Output 0 of `modulator` (section 2) drives modulation slot `target` (from 1) of an audio node.
   void route(int section, int slot, int target, int modulator, float amount) {
-    ModulationCommand command;
-    command.operation = kModulationAdd;
-    command.targetId = section * 1000000 + slot * 1000 + target;
-    command.sourceId = 2000000 + modulator * 1000;
-    command.amount = amount;
-    instrument.queueModulation(command);
-  }
-
-  // Places a stand-in node made by `make`(voice) into `slot` of every voice's audio graph.
-  template <typename Make>
-  void placeInVoices(int slot, Make make) {
-    for (Voice* voice : instrument.voices) {
-      Node* node = make(voice);
-      voice->audioGraph.place(node, slot);
-      node->setSampleRate(44100.0f);
-    }
+    instrument.queueModulation(routeCommand(section, slot, target, modulator, amount));
   }
 
   void render() {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include "synth/Instrument.h"
 #include "synth/Node.h"
 #include "synth/NodeGraph.h"
 #include "synth/SignalBuffer.h"
+#include "synth/Voice.h"
 
 // Source of a constant stereo signal; always sounding when asked, never gated.
 class ConstantSource : public Node {
@@ -121,6 +123,27 @@ inline NodeCommand createCommand(int section, int typeCode, int index) {
   command.typeCode = typeCode;
   command.index = index;
   return command;
+}
+
+// Adds a route: output 0 of modulator `modulator` (section 2) drives modulation slot
+// `target` (from 1) of the audio node in `slot` of `section`.
+inline ModulationCommand routeCommand(int section, int slot, int target, int modulator, float amount) {
+  ModulationCommand command;
+  command.operation = kModulationAdd;
+  command.targetId = section * 1000000 + slot * 1000 + target;
+  command.sourceId = 2000000 + modulator * 1000;
+  command.amount = amount;
+  return command;
+}
+
+// Places the node made by `make`(voice) into the same slot of every voice's audio graph.
+template <typename Make>
+void placeInVoices(Instrument& instrument, int slot, Make make) {
+  for (Voice* voice : instrument.voices) {
+    Node* node = make(voice);
+    voice->audioGraph.place(node, slot);
+    node->setSampleRate(instrument.sampleRate);
+  }
 }
 
 // Puts a node into a graph the way a create command does (private outputs when unpooled).

@@ -108,12 +108,7 @@ class FxRig {
   void modulate(int m, int slot, int step, std::function<double(double)> curve, float amount = 1.0f) {
     Node* control = new ControlCurve(slot, step, std::move(curve));
     placeNode(instrument.modulationGraph, control, 2);
-    ModulationCommand command;
-    command.operation = kModulationAdd;
-    command.targetId = section * 1000000 + kNodeSlot * 1000 + m;
-    command.sourceId = 2000000 + slot * 1000;
-    command.amount = amount;
-    instrument.queueModulation(command);
+    instrument.queueModulation(routeCommand(section, kNodeSlot, m, slot, amount));
     instrument.drainCommands();
   }
 
