@@ -5,6 +5,7 @@
 #include "synth/Envelopes.h"
 #include "synth/Oscillator.h"
 #include "synth/VoiceNodes.h"
+#include "synth/WavetableOscillator.h"
 #include "synth/fx/AmplitudeModulation.h"
 #include "synth/fx/ArithmeticNodes.h"
 #include "synth/fx/Chorus.h"
@@ -53,8 +54,8 @@ Node* createVoiceAudio(Instrument* instrument, Voice* voice, int index, int sect
       return new AmplitudeModulation(instrument, voice, index, section, code);
     case 15:
       return new Distortion(instrument, voice, index, section, code);
-    case 16:  // WavetableOscillator
-      return nullptr;
+    case 16:
+      return new WavetableOscillator(instrument, voice, index, section, code);
     default:  // 4, 11, 12 and above 16
       unknownNodeType();
   }

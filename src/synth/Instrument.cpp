@@ -5,6 +5,7 @@
 
 #include "synth/MinBlepTable.h"
 #include "synth/Node.h"
+#include "synth/SincTable.h"
 #include "synth/SynthNodeFactory.h"
 #include "synth/Voice.h"
 #include "synth/VoiceNodes.h"
@@ -27,6 +28,7 @@ Instrument::Instrument()
   for (int i = 0; i < kVoiceCount; ++i) voices[i] = new Voice(this);
   voices[0]->primary = true;
   buildMinBlepTable();  // once per program
+  buildSincTable();
   tailBuffer = new SignalBuffer();
   tailBuffer->init(2, 256);
 }

@@ -1,0 +1,262 @@
+#include "synth/WavetableOscillator.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "scene/anim/Noise.h"
+#include "synth/Conversions.h"
+#include "synth/Instrument.h"
+#include "synth/SincTable.h"
+#include "synth/Voice.h"
+
+namespace {
+
+// MIDI note 0: 440 Hz five and three quarter octaves down.
+const float kNoteZeroFrequency = static_cast<float>(440.0 * std::pow(2.0, -5.75));
+
+// floor(v) clamped to 0 ... count - 1; a frequency of 0 or less picks table 0.
+int clampedIndex(float v, int count) {
+  float whole = std::floor(v);
+  if (!(whole > 0.0f)) return 0;
+  if (whole > static_cast<float>(count - 1)) return count - 1;
+  return static_cast<int>(whole);
+}
+
+WavetableOscillator* primaryOf(Instrument* instrument, int nodeIndex) {
+  if (!instrument) return nullptr;
+  Node* node = instrument->voices[0]->audioGraph.slots[nodeIndex];
+  return dynamic_cast<WavetableOscillator*>(node);
+}
+
+}  // namespace
+
+WavetableOscillator::WavetableOscillator(Instrument* instrument, Voice* voice, int nodeIndex, int section,
+                                         int typeCode)
+    : Node(instrument, voice, nodeIndex, section, typeCode, 0, 1, 1), primary(voice && voice->primary) {
+  decimator.design(kDecimatorTransition, kDecimatorAttenuation);
+  oversampled.init(2, kOversampledFrames);
+  crossfadeBlock.init(1, kOversampledFrames);
+  owner = primary ? this : primaryOf(instrument, nodeIndex);
+  if (!owner) owner = this;  // no primary in this slot: play banks of its own
+  if (owner == this) {
+    ownSmallBank_ = std::make_unique<WavetableBank>(WavetableBank::kSmallBaseLength, WavetableBank::kGuard,
+                                                    WavetableBankKind::kSmall);
+    ownNoteBank_ = std::make_unique<WavetableBank>(WavetableBank::kNoteBaseLength, WavetableBank::kGuard,
+                                                   WavetableBankKind::kNote);
+    spectrum_ = std::make_unique<SpectrumChain>();
+  }
+  smallBank = owner->ownSmallBank_.get();
+  noteBank = owner->ownNoteBank_.get();
+}
+
+void WavetableOscillator::setParameter(int index, float value) {
+  switch (index) {
+    case 1:
+      coarse = roundHalfAway(value);
+      return;
+    case 2:
+      fine = value;
+      return;
+    case 3:
+      unisonMode = static_cast<int32_t>(value);
+      resetPhases();
+      return;
+    case 4:
+      detune = value;
+      return;
+    case 5:
+      spread = value;
+      return;
+    case 6:
+      tableMode = static_cast<int32_t>(value);
+      tablesDirty = true;
+      resetPhases();
+      return;
+    case 7:
+      stereoMode = static_cast<int32_t>(value);
+      resetPhases();
+      return;
+    default:
+      break;
+  }
+  if (owner != this || index < 8) return;
+  NoteTableSettings& s = noteSettings_;
+  switch (index) {
+    case 8:
+      s.profile = static_cast<int32_t>(value);
+      break;
+    case 9:
+      s.partialWidth = value;
+      break;
+    case 10:
+      s.widthExponent = value;
+      break;
+    case 11:
+      s.keyWidthBase = value;
+      break;
+    case 12:
+      s.widthByOctave = static_cast<int32_t>(value);
+      break;
+    case 13:
+      s.shiftAmount = value;
+      break;
+    case 14:
+      s.shiftExponent = value;
+      break;
+    case 15:
+      s.shiftSeed = static_cast<int32_t>(value);
+      break;
+    case 16:
+      s.stretch = value;
+      break;
+    default:
+      spectrum_->set(index - 17, value);
+      break;
+  }
+  tablesDirty = true;
+}
+
+void WavetableOscillator::noteOn(int /*note*/, int /*velocity*/) { resetPhases(); }
+
+bool WavetableOscillator::isSounding(bool query) {
+  soundingMemo = query;
+  return query;
+}
+
+void WavetableOscillator::update() {
+  if (owner != this) return;
+  while (tablesDirty) {
+    tablesDirty = false;
+    const PartialSpectrum& designed = spectrum_->build();
+    smallBank->generate(designed, 1.0f);
+    if (tableMode == 1) noteBank->generate(designed, 1.0f, noteSettings_);
+  }
+}
+
+void WavetableOscillator::resetPhases() {
+  for (int k = 0; k < kCopies; ++k) {
+    tablePhase[k] = 0.0;
+    tableCycle[k] = 1.0;
+  }
+  if (tableMode == 1) {
+    double u = noiseRandom(phaseSeed);
+    tablePhase[0] = 65536.0 * u;
+    tablePhase[1] = 65536.0 * u + 0.5;
+  }
+}
+
+float WavetableOscillator::frequencyAt(int t) const {
+  float pitch = parameterModulations[0].modulationAt(t) + voice->pitchSignal.sampleAt(t) +
+                static_cast<float>(coarse) + fine;
+  return 440.0f * std::pow(2.0f, (pitch - 69.0f) / 12.0f);
+}
+
+int WavetableOscillator::noteTableIndex(float f) const {
+  return clampedIndex(12.0f * logBase2(f / kNoteZeroFrequency), noteBank->tableCount());
+}
+
+const Wavetable& WavetableOscillator::tableFor(float f) {
+  if (tableMode == 1) return noteBank->table(noteTableIndex(f));
+  return smallBank->table(clampedIndex(logBase2(f / (sampleRate / 1024.0f)), smallBank->tableCount()));
+}
+
+void WavetableOscillator::process() {
+  if (owner->tablesDirty) owner->update();
+  oversampled.clear();
+  float* left = oversampled.channel[0];
+  float* right = oversampled.channel[1];
+  bool leftToRight = true;
+  if (tableMode == 1) {
+    renderCopy(0, 0.0f, left);
+    if (stereoMode == 1) {
+      renderCopy(1, 0.0f, right);
+      leftToRight = false;
+    }
+  } else {
+    switch (unisonMode) {
+      case 0:
+        renderCopy(0, 0.0f, left);
+        break;
+      case 1:
+        renderCopy(0, -detune, left);
+        renderCopy(1, detune, left);
+        break;
+      case 2:
+        renderCopy(0, -detune - spread, left);
+        renderCopy(1, detune - spread, left);
+        renderCopy(2, spread - detune, left);
+        renderCopy(3, detune + spread, left);
+        break;
+      case 3:
+        renderCopy(0, -detune, left);
+        renderCopy(1, detune, right);
+        leftToRight = false;
+        break;
+      case 4:
+        renderCopy(0, -detune - spread, left);
+        renderCopy(1, detune - spread, left);
+        renderCopy(2, spread - detune, right);
+        renderCopy(3, detune + spread, right);
+        leftToRight = false;
+        break;
+      default:
+        leftToRight = false;
+        break;
+    }
+  }
+  if (leftToRight) std::memcpy(right, left, sizeof(float) * kOversampledFrames);
+  decimator.downsample(oversampled, outputs[0]->channel);
+}
+
+void WavetableOscillator::renderCopy(int k, float offset, float* out) {
+  const Wavetable& table = tableFor(frequencyAt(0) + offset);
+  const double cycle = table.cycleLength;
+  if (cycle != tableCycle[k]) {
+    tablePhase[k] = std::fmod(cycle / tableCycle[k] * tablePhase[k], table.length);
+    tableCycle[k] = cycle;
+  }
+  const double start = tablePhase[k];
+  tablePhase[k] = oscillate(table, start, offset, out);
+  if (tableMode != 1) return;
+
+  // The pitch reaches another note table within the block: fade over to it.
+  const Wavetable& next = tableFor(frequencyAt(256) + offset);
+  if (&next == &table) return;
+  crossfadeBlock.clear();
+  float* faded = crossfadeBlock.channel[0];
+  oscillate(next, std::fmod(start * next.cycleLength / tableCycle[k], next.length), offset, faded);
+  for (int i = 0; i < kOversampledFrames; ++i) {
+    float u = static_cast<float>(i) / static_cast<float>(kOversampledFrames);
+    float v = 3.0f * u * u - 2.0f * u * u * u;
+    out[i] = v * faded[i] + (1.0f - v) * out[i];
+  }
+}
+
+double WavetableOscillator::oscillate(const Wavetable& table, double phase, float offset, float* out) const {
+  const SincTable& sinc = sincTable();
+  const float* samples = table.data();
+  const double length = table.length;
+  const float cycle = static_cast<float>(table.cycleLength);
+  auto increment = [&](int t) { return static_cast<double>((frequencyAt(t) + offset) / sampleRate * cycle * 0.5f); };
+
+  int points, step;
+  modulationResolution(points, step);
+  int frame = 0;
+  for (int s = 0; s < points; ++s) {
+    const int frames = 2 * step;
+    double w = increment(s * step);
+    const double dw = (increment((s + 1) * step) - w) / frames;
+    for (int i = 0; i < frames; ++i, ++frame) {
+      out[frame] += sincInterpolate(sinc, samples, phase);
+      phase += w;
+      w += dw;
+      // A negative frequency runs backwards and wraps at 0 the same way.
+      if (phase > length) {
+        phase -= length;
+      } else if (phase < 0.0) {
+        phase += length;
+      }
+    }
+  }
+  return phase;
+}
