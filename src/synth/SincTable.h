@@ -28,17 +28,18 @@ const SincTable& sincTable();
 // The designed kernel before it is split into phases (for tests).
 std::vector<double> designSincKernel();
 
-// Windowed-sinc read of samples[] at position x: twelve samples from floor(x) - 5 on,
-// the kernel phase interpolated linearly between sub-steps.
+// Windowed-sinc read of samples[] at position x >= 0: twelve samples from floor(x) - 5 on,
+// the kernel phase interpolated linearly between sub-steps. The twelve products are summed
+// pairwise, always in the same order.
 inline float sincInterpolate(const SincTable& table, const float* samples, double x) {
-  double whole = std::floor(x);
-  double u = SincTable::kPhases * (x - whole);
-  int k = static_cast<int>(u);
-  float r = static_cast<float>(u - k);
-  const float* s = samples + static_cast<int>(whole) - 5;
+  const int whole = static_cast<int>(x);
+  const double u = SincTable::kPhases * (x - whole);
+  const int k = static_cast<int>(u);
+  const float r = static_cast<float>(u - k);
+  const float* s = samples + whole - 5;
   const float* c = table.value[k];
   const float* d = table.difference[k];
-  float sum = 0.0f;
-  for (int j = 0; j < SincTable::kTaps; ++j) sum += s[j] * (c[j] + r * d[j]);
-  return sum;
+  float p[SincTable::kTaps];
+  for (int j = 0; j < SincTable::kTaps; ++j) p[j] = s[j] * (c[j] + r * d[j]);
+  return (((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7]))) + ((p[8] + p[9]) + (p[10] + p[11]));
 }

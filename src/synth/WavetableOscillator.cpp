@@ -6,6 +6,7 @@
 #include "scene/anim/Noise.h"
 #include "synth/Conversions.h"
 #include "synth/Instrument.h"
+#include "synth/Oscillator.h"
 #include "synth/SincTable.h"
 #include "synth/Voice.h"
 
@@ -148,7 +149,7 @@ void WavetableOscillator::resetPhases() {
 float WavetableOscillator::frequencyAt(int t) const {
   float pitch = parameterModulations[0].modulationAt(t) + voice->pitchSignal.sampleAt(t) +
                 static_cast<float>(coarse) + fine;
-  return 440.0f * std::pow(2.0f, (pitch - 69.0f) / 12.0f);
+  return pitchFrequency(pitch);
 }
 
 int WavetableOscillator::noteTableIndex(float f) const {

@@ -49,6 +49,9 @@ uint64_t renderHash(bool waitForWorkers) {
   for (size_t i = 0; i < 4 * static_cast<size_t>(song->frameCount); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
   int16_t peak = 0;
   for (int i = 0; i < 2 * song->frameCount; ++i) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(song->samples[i])));
+  for (int c = 0; c < song->channelCount; ++c) delete instruments[c];  // joins the workers
+  delete[] instruments;
+  delete[] song->samples;
   return peak > 3000 ? hash : 0;
 }
 
