@@ -44,6 +44,16 @@ void filterUnderModulation(benchmark::State& state) {
 }
 BENCHMARK(filterUnderModulation);
 
+// The same filter swept over seven octaves at 20 Hz: segments of 4 samples at the
+// fastest, a design every 4 samples per channel.
+void filterFastSweep(benchmark::State& state) {
+  Instrument instrument;
+  Node* filter = instrumentEffect(instrument, 1, {0, 2, 40, 6, 0.5f, 0});
+  modulateByLfo(instrument, 1, 20.0f, 84.0f);
+  run(state, instrument, filter);
+}
+BENCHMARK(filterFastSweep);
+
 // 0.3 s ping-pong echo with both feedback filters at second order.
 void delayBlock(benchmark::State& state) {
   Instrument instrument;

@@ -50,8 +50,8 @@ void toHighPass(BiquadSection& s) {
   s.den0 = 1.0 / x;
 }
 
-void bilinear(BiquadSection& s, double frequency, double rate) {
-  double c = 1.0 / std::tan(std::numbers::pi * frequency / rate);
+// With c = 1 / tan(pi F / sample rate) for the transform at frequency F.
+void bilinear(BiquadSection& s, double c) {
   double nc = c * c * s.num2, dc = c * c * s.den2;
   double h = dc + s.den0 + c * s.den1;
   double num0 = s.num0, num1 = s.num1, den0 = s.den0, den1 = s.den1;
@@ -61,6 +61,18 @@ void bilinear(BiquadSection& s, double frequency, double rate) {
   s.den0 = 1.0;
   s.den1 = 2.0 * (den0 - dc) / h;
   s.den2 = (dc + den0 - c * den1) / h;
+}
+
+double cotangent(double frequency, double rate) { return 1.0 / std::tan(std::numbers::pi * frequency / rate); }
+
+void copyCoefficients(const BiquadSection& from, BiquadSection& to) {
+  to.num0 = from.num0;
+  to.num1 = from.num1;
+  to.num2 = from.num2;
+  to.den0 = from.den0;
+  to.den1 = from.den1;
+  to.den2 = from.den2;
+  to.order = from.order;
 }
 
 void peaking(BiquadSection& s, double frequency, double gainDb, double q, double rate) {
@@ -144,22 +156,24 @@ void Filter::resetChains() {
 Filter::Settings Filter::evaluate(int t) const {
   auto slot = [&](int n) { return static_cast<double>(parameterModulations[n - 1].modulationAt(t)); };
   Settings s;
-  double k = slot(1) + cutoff;
-  double compensation = 1.0;
+  s.cutoff = slot(1) + cutoff;
   if (keyTracking) {
-    k = clampValue(k, 0.0, 96.0);
+    s.cutoff = clampValue(s.cutoff, 0.0, 96.0);
     double pitch = voice->pitchSignal.sampleAt(t);
-    s.frequency = 440.0 * std::pow(2.0, (pitch + k - 69.0) / 12.0);
-    compensation = 1.0 / (k / 12.0 + 1.0);
+    s.frequency = 440.0 * std::pow(2.0, (pitch + s.cutoff - 69.0) / 12.0);
   } else {
-    s.frequency = 440.0 * std::pow(2.0, (k - 69.0) / 12.0);
+    s.frequency = 440.0 * std::pow(2.0, (s.cutoff - 69.0) / 12.0);
   }
   s.bandwidth = clampValue(slot(2) + bandOctaves, 0.0, 10.0);
   s.resonance = clampValue(slot(3) + resonance, 0.0, 60.0);
   s.width = clampValue(slot(4) + resonanceWidth, 0.0, 1.0);
-  double r = compensation * std::pow(10.0, (s.resonance / 1.2 + 18.0) / 20.0) * (0.5 * s.width + 0.4);
-  s.gain = static_cast<float>(2.0 / r);
   return s;
+}
+
+float Filter::compensationGain(const Settings& s) const {
+  double tracking = keyTracking ? 1.0 / (s.cutoff / 12.0 + 1.0) : 1.0;
+  double r = tracking * std::pow(10.0, (s.resonance / 1.2 + 18.0) / 20.0) * (0.5 * s.width + 0.4);
+  return static_cast<float>(2.0 / r);
 }
 
 int Filter::design(BiquadSection* sections, double rate, const Settings& s) const {
@@ -169,8 +183,8 @@ int Filter::design(BiquadSection* sections, double rate, const Settings& s) cons
     upper = s.frequency * spread;
     lower = s.frequency / spread;
   }
-  upper = clampValue(upper, lowLimit, highLimit);
-  lower = clampValue(lower, lowLimit, highLimit);
+  double upperC = cotangent(clampValue(upper, lowLimit, highLimit), rate);
+  double lowerC = cotangent(clampValue(lower, lowLimit, highLimit), rate);
 
   int count;
   if (slope == 2) {
@@ -184,12 +198,12 @@ int Filter::design(BiquadSection* sections, double rate, const Settings& s) cons
       for (int i = 2; i < 4; ++i) {
         load(sections[i], i == 2 ? kButterworth4A : kButterworth4B);
         toHighPass(sections[i]);
-        bilinear(sections[i], lower, rate);
+        bilinear(sections[i], lowerC);
       }
       count = 4;
     }
-    bilinear(sections[0], upper, rate);
-    bilinear(sections[1], upper, rate);
+    bilinear(sections[0], upperC);
+    bilinear(sections[1], upperC);
   } else {
     const Prototype& prototype = slope == 0 ? kFirstOrder : kButterworth2;
     load(sections[0], prototype);
@@ -199,10 +213,10 @@ int Filter::design(BiquadSection* sections, double rate, const Settings& s) cons
     } else if (type == kBandPass) {
       load(sections[1], prototype);
       toHighPass(sections[1]);
-      bilinear(sections[1], lower, rate);
+      bilinear(sections[1], lowerC);
       count = 2;
     }
-    bilinear(sections[0], upper, rate);
+    bilinear(sections[0], upperC);
   }
 
   if (peakStage) {
@@ -215,16 +229,18 @@ int Filter::design(BiquadSection* sections, double rate, const Settings& s) cons
   return count;
 }
 
-void Filter::designInto(BiquadChain& chain, BiquadSection* sections, const Settings& s) const {
-  chain.sectionCount = design(sections, chain.sampleRate, s);
+// Both channels take the same design; the right chain's state stays its own.
+void Filter::designChains(const Settings& s, bool immediate) {
+  BiquadSection* sections = immediate ? left.current : left.target;
+  BiquadSection* mirror = immediate ? right.current : right.target;
+  int count = design(sections, left.sampleRate, s);
+  left.sectionCount = right.sectionCount = count;
+  for (int i = 0; i < count; ++i) copyCoefficients(sections[i], mirror[i]);
 }
 
 void Filter::designFixed(double frequency) {
-  Settings s{frequency, 0.0, 0.0, 0.0, 0.0f};
-  for (BiquadChain* chain : {&left, &right}) {
-    designInto(*chain, chain->current, s);
-    std::copy(chain->current, chain->current + chain->sectionCount, chain->target);
-  }
+  designChains({frequency, 0.0, 0.0, 0.0, 0.0}, true);
+  for (BiquadChain* chain : {&left, &right}) std::copy(chain->current, chain->current + chain->sectionCount, chain->target);
 }
 
 // Halves the segments while the cutoff would jump by more than 4 % or the
@@ -262,29 +278,28 @@ void Filter::process() {
   refineSegments(points, length);
   segmentLength = length;
 
-  for (int c = 0; c < 2; ++c) {
-    BiquadChain& chain = c == 0 ? left : right;
-    gain = startGain;
-    if (resetPending) {
-      Settings s = evaluate(0);
-      designInto(chain, chain.current, s);
-      gain = startGain = s.gain;
+  float gain = startGain;
+  if (resetPending) {
+    Settings s = evaluate(0);
+    designChains(s, true);
+    gain = startGain = compensationGain(s);
+  }
+  float* yLeft = out->channel[0];
+  float* yRight = out->channel[1];
+  for (int i = 0; i < points; ++i) {
+    int begin = i * length, end = begin + length;
+    Settings s = evaluate(end);
+    designChains(s, false);
+    left.run(in->channel[0] + begin, yLeft + begin, length);
+    right.run(in->channel[1] + begin, yRight + begin, length);
+    float step = (compensationGain(s) - gain) / static_cast<float>(length);
+    for (int j = begin; j < end; ++j) {
+      yLeft[j] *= gain;
+      yRight[j] *= gain;
+      gain += step;
     }
-    const float* x = in->channel[c];
-    float* y = out->channel[c];
-    for (int i = 0; i < points; ++i) {
-      int begin = i * length, end = begin + length;
-      Settings s = evaluate(end);
-      designInto(chain, chain.target, s);
-      chain.run(x + begin, y + begin, length);
-      float step = (s.gain - gain) / static_cast<float>(length);
-      for (int j = begin; j < end; ++j) {
-        y[j] *= gain;
-        gain += step;
-      }
-      lastFrequency = s.frequency;
-      lastResonance = s.resonance;
-    }
+    lastFrequency = s.frequency;
+    lastResonance = s.resonance;
   }
   resetPending = false;
   startGain = gain;

@@ -37,20 +37,24 @@ class Filter : public Node {
   bool keyTracking;
   bool resetPending = true;
   double lastFrequency = 0.0, lastResonance = 0.0;
-  float gain = 0.0f, startGain = 0.0f;
+  // Compensation gain at the block start; it ramps to each segment end's value.
+  float startGain = 0.0f;
   // Samples per coefficient update in the last block (256 down to 1).
   int segmentLength = 256;
 
  private:
+  // The modulated parameters at one sample position; cutoff in semitones as key
+  // tracking clamps it.
   struct Settings {
-    double frequency, bandwidth, resonance, width;
-    float gain;
+    double frequency, bandwidth, resonance, width, cutoff;
   };
 
   Settings evaluate(int t) const;
+  float compensationGain(const Settings& s) const;
   // Fills the sections for these settings and returns how many there are.
   int design(BiquadSection* sections, double rate, const Settings& s) const;
-  void designInto(BiquadChain& chain, BiquadSection* sections, const Settings& s) const;
+  // Into the current sections (immediate) or the target sections of both chains.
+  void designChains(const Settings& s, bool immediate);
   void resetChains();
   void refineSegments(int& points, int& length) const;
 };
