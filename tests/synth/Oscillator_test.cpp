@@ -191,6 +191,26 @@ TEST(OscillatorTest, CoarseTuningRoundsHalvesAwayFromZero) {
   }
 }
 
+TEST(OscillatorTest, RoutesAddSemitonesDecibelsAndPhaseNoise) {
+  // A velocity-127 route (1.0) into each modulation slot.
+  auto routed = [](int waveform, int slot, float amount, int blocks) {
+    Patch patch;
+    buildOscillator(patch, waveform);
+    patch.create(2, 6, 16);
+    patch.route(0, 0, slot, 16, amount);
+    return play(patch, 57, blocks);
+  };
+  std::vector<float> octaveUp = routed(3, 1, 12.0f, 172);  // 220 Hz an octave up
+  EXPECT_NEAR(risingZeroCrossings(octaveUp), 440.0 * 44032.0 / 44100.0, 1.5);
+
+  const double c20 = 2.0 * std::ldexp(1.0, -9) / (std::ldexp(1.0, -9) + 1.0);
+  std::vector<float> darker = routed(2, 3, -20.0f, 400);
+  EXPECT_NEAR(lagOneCorrelation(darker, 2560), 1.0 - c20, 0.01);
+
+  std::vector<float> scattered = routed(3, 4, 0.5f, 40);
+  EXPECT_LT(amplitude(scattered, 220.0, 1024, 8192), 0.9);
+}
+
 TEST(OscillatorTest, FastSineFollowsTheSine) {
   EXPECT_EQ(fastSine(0.0f), 0.0f);
   EXPECT_NEAR(fastSine(static_cast<float>(kPi / 2)), 1.0f, 1e-6f);
