@@ -185,24 +185,25 @@ void Reverb::updateModulation() {
 }
 
 void Reverb::process() {
-  SignalBuffer* out = outputs[0];
-  SignalBuffer* in = inputBuffer(0);
-  if (!in) {
-    out->clear();
-    return;
-  }
+  SignalBuffer* in = passedInput();
+  if (!in) return;
   in->addDenormalNoise();
   if (lengthsDirty) updateLengths();
   if (decayDirty) updateDecay();
   if (matrixDirty) updateMatrix();
   if (anglesDirty) updateAngles();
   if (clearPending) clearLines();
-  for (int i = 0; i < kLines; ++i) readBase[i] = (writePosition - static_cast<uint32_t>(static_cast<int32_t>(lineLength[i]))) & mask;
+  for (int i = 0; i < kLines; ++i) {
+    uint32_t whole = static_cast<uint32_t>(static_cast<int32_t>(lineLength[i]));  // the fraction is dropped here
+    readBase[i] = (writePosition - whole) & mask;
+  }
   float dry = decibelsToGain(dryLevel);
   float wet = decibelsToGain(wetLevel);
   phaseIncrement = modulationRate * kTwoPi / sampleRate;
 
   float* data[kLines] = {lines[0].data(), lines[1].data(), lines[2].data(), lines[3].data()};
+  float* outLeft = outputs[0]->channel[0];
+  float* outRight = outputs[0]->channel[1];
   for (int n = 0; n < 256; ++n) {
     if (n % 16 == 0) updateModulation();
     float y[kLines];
@@ -229,10 +230,10 @@ void Reverb::process() {
       readBase[i] = (readBase[i] + 1) & mask;
     }
     writePosition = (writePosition + 1) & mask;
-    float left = outputGain[0][0] * y[0] + outputGain[1][0] * y[1] + outputGain[2][0] * y[2] + outputGain[3][0] * y[3];
-    float right = outputGain[0][1] * y[0] + outputGain[1][1] * y[1] + outputGain[2][1] * y[2] + outputGain[3][1] * y[3];
-    out->channel[0][n] = inL * dry + wet * left;
-    out->channel[1][n] = inR * dry + wet * right;
+    float wetLeft = outputGain[0][0] * y[0] + outputGain[1][0] * y[1] + outputGain[2][0] * y[2] + outputGain[3][0] * y[3];
+    float wetRight = outputGain[0][1] * y[0] + outputGain[1][1] * y[1] + outputGain[2][1] * y[2] + outputGain[3][1] * y[3];
+    outLeft[n] = inL * dry + wet * wetLeft;
+    outRight[n] = inR * dry + wet * wetRight;
     modulationPhase += phaseIncrement;
     if (modulationPhase > kTwoPi) modulationPhase -= kTwoPi;
   }
