@@ -65,6 +65,14 @@ TEST(DistortionTest, StaticCurvesOfTheThreeShapes) {
   }
 }
 
+TEST(DistortionTest, VoiceGraphsMakeTheirOwn) {
+  DistortionRig rig({2, 0, 0, 0}, 0);
+  Stereo out = rig.run(constant(8 * 256, 1.7f));
+  EXPECT_NEAR(out.left.back(), 1.0f, 2e-4f);
+  EXPECT_NE(rig.instrument.voices[0]->audioGraph.slots[FxRig::kNodeSlot],
+            rig.instrument.voices[1]->audioGraph.slots[FxRig::kNodeSlot]);
+}
+
 TEST(DistortionTest, HardClipPassesSmallSignalsAndClipsLargeOnes) {
   DistortionRig quiet({2, 0, 0, 0});
   const double f = bin(186);  // 1001 Hz
