@@ -94,6 +94,31 @@ TEST_F(NoteTableGeneratorTest, GaussianBandIsCentredOnTheHarmonicBin) {
   EXPECT_EQ(bins[centre + 40], 0.0f);
 }
 
+TEST_F(NoteTableGeneratorTest, FlatAndInvertedGaussianBandsShareTheAmplitude) {
+  settings.partialWidth = 8.0f;  // about 6 bins at note 69
+  spectrum.amplitude[2] = 1.0f;
+  const int centre = 3 * 512 - 1;
+
+  settings.profile = 1;  // flat over centre - width ... centre + width
+  generator.spread(spectrum, settings, 69, noteTableLayout(69));
+  std::vector<float> flat = generator.bins().amplitude;
+  int first = centre, last = centre;
+  while (flat[first - 1] > 0.0f) --first;
+  while (flat[last + 1] > 0.0f) ++last;
+  EXPECT_EQ(last - centre, centre - first);
+  for (int i = first; i <= last; ++i) EXPECT_EQ(flat[i], 1.0f / static_cast<float>(last - first));
+
+  settings.profile = 2;  // zero at the centre, rising towards the edges, summing to 1
+  generator.spread(spectrum, settings, 69, noteTableLayout(69));
+  const std::vector<float>& inverted = generator.bins().amplitude;
+  EXPECT_EQ(inverted[centre], 0.0f);
+  EXPECT_GT(inverted[centre + 5], inverted[centre + 1]);
+  EXPECT_NEAR(inverted[centre + 5], inverted[centre - 5], 1e-7f);
+  double sum = 0.0;
+  for (float a : inverted) sum += a;
+  EXPECT_NEAR(sum, 1.0, 1e-5);
+}
+
 TEST_F(NoteTableGeneratorTest, PartialAboveTheLastBinAddsNothing) {
   // At note 69 partial 100 would sit at bin 100 x 512 - 1, past bin 32767.
   spectrum.amplitude[99] = 1.0f;

@@ -61,6 +61,11 @@ TEST(SpectrumChain, RandomFactorsFollowTheSeed) {
   for (int p = 0; p < 256; ++p) EXPECT_EQ(first[p], noiseRandom(state));
   setStage(chain, 1, 7, 4.0f);
   EXPECT_NE(chain.build().amplitude, first);
+
+  setStage(chain, 1, 8, 3.0f, -6.0f);  // random levels down to -6 dB
+  const std::vector<float> levels = chain.build().amplitude;
+  state = noiseSeed(3);
+  for (int p = 0; p < 256; ++p) EXPECT_EQ(levels[p], decibelsToGain(-6.0f * noiseRandom(state)));
 }
 
 TEST(SpectrumChain, SlopesBelowAndAboveABand) {
@@ -115,6 +120,33 @@ TEST(SpectrumChain, SingleOperations) {
       {15, 0.0f, 5.0f, 1.5f, 1, 0.0f},
       {20, 100.0f, 10.0f, 6.0f, 100, db6},
       {20, 100.0f, 10.0f, 6.0f, 200, 1.0f},
+      {2, 0.0f, 0.0f, 0.0f, 0, 2.0f},    // every second partial from 0, divisor p + 1
+      {2, 0.0f, 0.0f, 0.0f, 1, 1.0f},
+      {2, 0.0f, 0.0f, 0.0f, 2, 1.0f + 1.0f / 3.0f},
+      {3, 1.0f, 0.0f, 0.0f, 4, 1.25f},   // every third from 1: 1, 4, 7 ...
+      {3, 1.0f, 0.0f, 0.0f, 2, 1.0f},
+      {11, 2.0f, 0.0f, 0.0f, 2, 2.0f},   // a copy shifted up by 2
+      {11, 2.0f, 0.0f, 0.0f, 1, 1.0f},
+      {13, 100.0f, -6.0f, 0.0f, 50, 1.0f},
+      {13, 100.0f, -6.0f, 0.0f, 150, 1.0f + decibelsToGain(-6.0f)},
+      {13, 100.0f, -6.0f, 0.0f, 220, 1.0f + decibelsToGain(-6.0f) * (1.0f + decibelsToGain(-6.0f))},
+      {14, 50.0f, 0.0f, 0.0f, 50, 2.0f},  // copies stretched by 50, 100, 150, 200
+      {14, 50.0f, 0.0f, 0.0f, 51, 1.0f},
+      {14, 50.0f, 0.0f, 0.0f, 100, 3.0f},
+      {14, 50.0f, 0.0f, 0.0f, 200, 4.0f},
+      {16, 3.0f, 5.0f, 1.5f, 3, 0.0f},   // partials 0 ... 3 go
+      {16, 3.0f, 5.0f, 1.5f, 4, 1.0f},
+      {17, 0.0f, 2.0f, 1.0f, 0, 0.0f},   // octave bands: the first partial of each goes
+      {17, 0.0f, 2.0f, 1.0f, 1, 1.0f},
+      {17, 0.0f, 2.0f, 1.0f, 4, 1.0f},
+      {18, 0.0f, 2.0f, 1.0f, 0, 1.0f},   // ... or only it stays
+      {18, 0.0f, 2.0f, 1.0f, 1, 0.0f},
+      {22, 4.0f, -6.0f, 0.0f, 0, decibelsToGain(-6.0f * (logBase2(5.0f) - logBase2(1.0f)))},
+      {22, 4.0f, -6.0f, 0.0f, 4, 1.0f},
+      {24, 0.0f, 2.0f, 0.0f, 0, 0.0f},   // sin of (p pi / 2 + 2 pi) mod pi
+      {24, 0.0f, 2.0f, 0.0f, 1, 1.0f},
+      {25, 0.0f, 2.0f, 0.0f, 0, 1.0f},
+      {25, 0.0f, 2.0f, 0.0f, 1, 0.0f},
       {26, 0.0f, 0.0f, 6.0f, 5, 1.0f},   // no width: no bumps, and no endless loop
       {5, 0.0f, 0.0f, 0.0f, 5, 1.0f},    // no modulus: no change
   };
