@@ -6,6 +6,8 @@
 
 #include "music/PackedSong.h"
 
+class Instrument;
+
 struct Song {
   int32_t tempo = 0;
   int32_t channelCount = 0;
@@ -34,6 +36,9 @@ struct Song {
   float rowSamples = 0.0f;
   char progressText[100] = {};
   float lastCursorTime = 0.0f;
+  // One per channel once rendered. They stay until the process ends, reachable from here,
+  // because their wavetable workers may still be making tables when it does.
+  Instrument** instruments = nullptr;
 };
 
 constexpr int kSongSampleRate = 44100;

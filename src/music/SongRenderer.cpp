@@ -33,5 +33,5 @@ void renderSong(Song* song) {
   SignalBuffer mix;
   mix.init(2, kSongBlockFrames);
   renderSongBlocks(song, instruments, mix);
-  // The instruments are kept until the process ends; nothing plays them again.
+  song->instruments = instruments;  // nothing plays them again
 }
