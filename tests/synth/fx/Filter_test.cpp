@@ -220,6 +220,40 @@ TEST(FilterTest, OutOfRangeTypesAndSlopesActAsTheNearestValidOnes) {
   }
 }
 
+TEST(FilterTest, SmallChangesGlideAcrossTheBlockAndStepsApplyWithinASample) {
+  // A constant input through a low-pass (unity gain at 0 Hz for every coefficient set
+  // on the way), so the output follows the compensation gain.
+  Stereo dc = silence(1024);
+  std::fill(dc.left.begin(), dc.left.end(), 1.0f);
+  auto gainFor = [](double resonance) { return 2.0 / (std::pow(10.0, (resonance / 1.2 + 18.0) / 20.0) * 0.65); };
+  struct Case {
+    float from, to;
+    int length;  // samples over which the gain moves
+  };
+  // Within 1 % the block keeps one segment; a larger step splits it down to one sample.
+  const Case cases[] = {{12.0f, 12.1f, 256}, {0.0f, 12.0f, 1}, {12.0f, 11.0f, 1}};
+  for (const Case& c : cases) {
+    FxRig rig(kFilterCode);
+    configure(rig, {.slope = 2, .cutoff = 100.0f, .resonance = c.from, .width = 0.5f});
+    rig.run(dc);
+    rig.set(4, c.to);
+    Stereo out = rig.run(dc);
+    double from = gainFor(c.from), to = gainFor(c.to);
+    for (size_t j : {1, 64, 128, 192, 255}) {
+      double expected = from + (to - from) * std::min(1.0, static_cast<double>(j) / c.length);
+      // A step rings a little as the sections switch within one sample.
+      double tolerance = (c.length == 1 ? 0.3 : 0.02) * std::abs(to - from);
+      EXPECT_NEAR(out.left[j], expected, tolerance) << c.from << " to " << c.to << " dB at " << j;
+    }
+  }
+  // A new type is designed at once: a high-pass stops the constant within a few samples.
+  FxRig rig(kFilterCode);
+  configure(rig, {.slope = 2, .cutoff = 100.0f, .width = 0.5f});
+  rig.run(dc);
+  rig.set(1, Filter::kHighPass);
+  EXPECT_LT(std::abs(rig.run(dc).left[64]), 0.01);
+}
+
 TEST(FilterTest, WithoutAnInputTheOutputIsSilent) {
   FxRig rig(kFilterCode);
   configure(rig, {});
