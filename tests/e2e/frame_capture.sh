@@ -2,17 +2,7 @@
 # sillow-tool frame / frames: offscreen captures without an X server.
 # usage: frame_capture.sh SILLOW SILLOW_TOOL
 set -u
-TOOL=$(readlink -f "$2")
-DATA=$(cd "$(dirname "$0")/../data" && pwd)
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-unset DISPLAY
-cd "$WORK"
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/lib/headless.sh"
 
 "$TOOL" frame --time 0 f.png 2>err.txt || fail "frame --time 0: exit $? ($(cat err.txt))"
 [ "$(identify -format '%m %wx%h' f.png)" = "PNG 1920x1080" ] || fail "f.png is $(identify f.png)"

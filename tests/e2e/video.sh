@@ -4,16 +4,7 @@
 # sound the samples of `audio` from the start time on. Without ffmpeg: a clear failure.
 # usage: video.sh SILLOW SILLOW_TOOL
 set -u
-TOOL=$(readlink -f "$2")
-DATA=$(cd "$(dirname "$0")/../data" && pwd)
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-unset DISPLAY
-cd "$WORK"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/lib/headless.sh"
 CONTENT=(--scene "$DATA/tool/pulse.scene" --song "$DATA/songs/two-channels.song")
 
 "$TOOL" video out.mp4 "${CONTENT[@]}" --from 0.5 --to 2.5 --fps 25 --size 160x90 2>err.txt ||

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ContentSources.h"
 #include "PreviewContent.h"
 #include "PreviewOverlay.h"
 #include "ToolCommand.h"
@@ -25,15 +26,14 @@
 namespace {
 
 struct PreviewOptions {
-  std::string scene, song;
+  ContentSources files;  // only the names: the preview compiles them itself
   double from = 0;
   bool watch = false;
   int width = 1280, height = 720;
 } gOptions;
 
 void definePreview(CLI::App& app) {
-  app.add_option("--scene", gOptions.scene, "scene source to show instead of the built-in scene")->type_name("FILE");
-  app.add_option("--song", gOptions.song, "song source to play instead of the built-in song")->type_name("FILE");
+  gOptions.files.addOptions(app, true, true);
   addNumberOption(app, "--from", &gOptions.from, "show time to start at, in seconds (default 0)", 0)
       ->type_name("SECONDS");
   app.add_flag("--watch", gOptions.watch, "swap in saved changes to the scene, its shaders and the song");
@@ -183,7 +183,7 @@ void runFrames(PreviewContent& content) {
 }
 
 int runPreview() {
-  PreviewContent content(gOptions.scene, gOptions.song);
+  PreviewContent content(gOptions.files.sceneFile, gOptions.files.songFile);
   std::string error;
   if (!content.compile(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
