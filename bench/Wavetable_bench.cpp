@@ -5,6 +5,7 @@
 
 #include <cfenv>
 
+#include "EffectBench.h"
 #include "synth/Instrument.h"
 #include "synth/Node.h"
 #include "synth/SignalBuffer.h"
@@ -26,11 +27,7 @@ void unisonBlock(benchmark::State& state) {
   Instrument instrument;
   instrument.setSampleRate(44100.0f);
   instrument.setBlockSize(256);
-  NodeCommand create;
-  create.action = kActionCreate;
-  create.typeCode = 16;
-  create.index = 32;
-  instrument.queueNodeCommand(create);
+  instrument.queueNodeCommand(benchNodeCommand(0, kActionCreate, 16, 32));
   const float parameters[][2] = {{3, 2}, {4, 3}, {5, 7}, {17, 1}};  // 4 copies, detune, spread, saw
   for (const auto& p : parameters) instrument.queueParameter(32 * 1000 + static_cast<int>(p[0]) * 10, p[1]);
   instrument.drainCommands();
