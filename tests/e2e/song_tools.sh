@@ -46,6 +46,18 @@ sed 's/^patterns 4/patterns many/' "$data/two-channels.song" > "$work/typo.song"
 grep -q "typo.song:5: " "$work/typo.err" || fail "audio --song typo: no file:line message: $(cat "$work/typo.err")"
 [ ! -e "$work/typo.wav" ] || fail "audio --song with a typo wrote its output"
 
+# A folder or an empty file where a song is expected: said so, not a parse error at line 1.
+mkdir "$work/folder.song"
+: > "$work/empty.song"
+for args in "audio --song $work/folder.song x.wav|$work/folder.song is a directory" \
+            "audio --song $work/empty.song x.wav|$work/empty.song is empty" \
+            "patch $work/folder.song --notes 60@0:1 x.wav|$work/folder.song is a directory"; do
+  "$tool" ${args%%|*} > /dev/null 2> "$work/err.txt"
+  rc=$?
+  [ $rc -eq 1 ] || fail "'${args%%|*}' exited $rc, expected 1"
+  grep -qxF "sillow-tool: ${args#*|}" "$work/err.txt" || fail "'${args%%|*}': $(cat "$work/err.txt")"
+done
+
 for args in "audio" "audio --channel 99 x.wav" "audio --bogus x.wav" "patch $data/patch-lead.song x.wav" \
             "patch $data/patch-lead.song --notes 60@0 x.wav" "dump-song extra" \
             "patch --song $data/two-channels.song --channel 2 --notes 60@0:1 x.wav"; do

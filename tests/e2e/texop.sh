@@ -49,4 +49,22 @@ expect_exit 2 CircleGen --size 0x4 --shaders "$shaders" "$work/x.png"
 expect_exit 2 CircleGen --input7 "$work/circle.png" "$work/x.png"
 expect_exit 1 Invert --input0 "$work/missing.png" --shaders "$shaders" "$work/x.png"
 expect_exit 1 Invert --shaders "$work/none" "$work/x.png"
+
+# Values that do not fit their parameter's type, and inputs that are no PNG: the reason.
+expect_message() {  # expect_message CODE MESSAGE ARGS...
+  local code="$1" message="$2"; shift 2
+  expect_exit "$code" "$@"
+  grep -qF "sillow-tool: $message" "$work/err" || fail "texop $*: no '$message' but: $(cat "$work/err")"
+}
+mkdir "$work/folder.png"
+: > "$work/empty.png"
+echo "not an image" > "$work/text.png"
+expect_message 2 "value '1e39' for fRadius does not fit a single-precision float" CircleGen fRadius=1e39 --shaders "$shaders" "$work/x.png"
+expect_message 2 "value '1e20' for iSeed does not fit an integer" PerlinNoise iSeed=1e20 --shaders "$shaders" "$work/x.png"
+expect_message 2 "value '-2147483649' for iSeed does not fit an integer" PerlinNoise iSeed=-2147483649 --shaders "$shaders" "$work/x.png"
+expect_message 2 "value '0,1e39' for cColor1 does not fit a single-precision float" LinearColor cColor1=0,1e39 --shaders "$shaders" "$work/x.png"
+"$tool" texop PerlinNoise iSeed=2147483647 fHeight=3e38 --size 8x8 --shaders "$shaders" "$work/x.png" || fail "the largest values were refused"
+expect_message 1 "$work/folder.png is a directory" Invert --input0 "$work/folder.png" --shaders "$shaders" "$work/x.png"
+expect_message 1 "$work/empty.png is empty" Invert --input0 "$work/empty.png" --shaders "$shaders" "$work/x.png"
+expect_message 1 "$work/text.png is not a PNG file" Invert --input0 "$work/text.png" --shaders "$shaders" "$work/x.png"
 echo "texop: ok"

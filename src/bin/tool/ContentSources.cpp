@@ -1,17 +1,18 @@
 #include "ContentSources.h"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "InputFiles.h"
 #include "contentc/TextFile.h"
 
 namespace {
 
-bool readSource(const std::string& path, std::string* text, std::string* error) {
-  if (readTextFile(path, text)) return true;
-  *error = "sillow-tool: cannot read " + path + ": " + std::strerror(errno);
+bool readSource(const std::string& path, bool emptyIsValid, std::string* text, std::string* error) {
+  std::string problem = inputFileProblem(path, emptyIsValid);
+  if (problem.empty() && !readTextFile(path, text)) problem = "cannot read " + path;
+  if (problem.empty()) return true;
+  *error = "sillow-tool: " + problem;
   return false;
 }
 
@@ -19,14 +20,14 @@ bool readSource(const std::string& path, std::string* text, std::string* error) 
 
 bool compileSceneSource(const std::string& path, CompiledScene* scene, std::string* error) {
   std::string text;
-  if (!readSource(path, &text, error)) return false;
+  if (!readSource(path, true, &text, error)) return false;
   *scene = CompiledScene();
   return compileScene(text, path, SILLOW_CONTENT_DIR "/shaders", *scene, *error);
 }
 
 bool compileSongSource(const std::string& path, CompiledSong* song, std::string* error) {
   std::string text;
-  if (!readSource(path, &text, error)) return false;
+  if (!readSource(path, false, &text, error)) return false;
   *song = CompiledSong();
   std::vector<std::string> errors;
   if (compileSong(text, path, *song, errors)) return true;

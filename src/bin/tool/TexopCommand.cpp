@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "InputFiles.h"
 #include "ToolCommand.h"
 #include "ToolOptions.h"
 #include "contentc/TextFile.h"
@@ -71,6 +73,8 @@ struct Image {
 };
 
 bool readPng(const std::string& path, Image* image, std::string* error) {
+  *error = pngFileProblem(path);
+  if (!error->empty()) return false;
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
@@ -112,20 +116,24 @@ void flipRows(Image* image) {
                      image->rgba.begin() + (image->height - 1 - y) * row);
 }
 
-// Up to four comma-separated numbers.
-bool parseValues(const std::string& text, float values[4]) {
+// Up to four comma-separated numbers for a parameter of the given kind letter: each must
+// fit a single-precision float and, for an integer parameter, an int. Returns "" or what
+// is wrong.
+std::string parseValues(const std::string& text, char kind, double values[4]) {
   std::stringstream in(text);
   std::string item;
   int n = 0;
   while (std::getline(in, item, ',')) {
-    if (n == 4 || item.empty()) return false;
+    if (n == 4 || item.empty()) return "is not a list of up to four numbers";
     char* end = nullptr;
     errno = 0;
-    double v = std::strtod(item.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-    values[n++] = static_cast<float>(v);
+    const double v = std::strtod(item.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return "is not a number";
+    if (std::fabs(v) > std::numeric_limits<float>::max()) return "does not fit a single-precision float";
+    if (kind == 'i' && !(v > -2147483649.0 && v < 2147483648.0)) return "does not fit an integer";
+    values[n++] = v;
   }
-  return n > 0;
+  return n > 0 ? "" : "is not a number";
 }
 
 // The input of an operator: a texture uploaded from a PNG.
@@ -163,9 +171,10 @@ std::string parseRequest(Request* r) {
     bool known = false;
     for (const char* p : info.parameters) known = known || name == p;
     if (!known) return std::string(info.name) + " has no parameter '" + name + "'";
-    float v[4];
-    if (!parseValues(value, v) || (name[0] != 'c' && value.find(',') != std::string::npos))
-      return "bad value '" + value + "' for " + name;
+    double v[4];
+    std::string problem = parseValues(value, name[0], v);
+    if (problem.empty() && name[0] != 'c' && value.find(',') != std::string::npos) problem = "is not one number";
+    if (!problem.empty()) return "value '" + value + "' for " + name + " " + problem;
   }
   return "";
 }
@@ -174,12 +183,12 @@ std::string parseRequest(Request* r) {
 bool setParameter(ZPPEffect* effect, const std::string& name, const std::string& value) {
   for (int i = 0; i < effect->record->uniformCount; ++i) {
     if (name != effect->record->customUniforms[i].name) continue;
-    float v[4] = {0, 0, 0, 0};
-    parseValues(value, v);
+    double v[4] = {0, 0, 0, 0};
+    parseValues(value, name[0], v);
     ZParam* p = effect->params[i];
-    p->floatValue = v[0];
-    p->intValue = static_cast<int>(v[0]);
-    std::memcpy(p->vectorValue, v, sizeof v);
+    p->floatValue = static_cast<float>(v[0]);
+    if (name[0] == 'i') p->intValue = static_cast<int>(v[0]);  // in range: parseRequest checked it
+    for (int k = 0; k < 4; ++k) p->vectorValue[k] = static_cast<float>(v[k]);
     return true;
   }
   return false;
