@@ -41,7 +41,6 @@ WavetableBank::WavetableBank(int baseLength, int guard, WavetableBankKind kind)
     tables_.back()->pending.store(true, std::memory_order_relaxed);
   }
   for (int n : middleOutOrder(kNoteTableCount)) pendingList_.pushBack(tables_[n].get());
-  generator_ = std::make_unique<NoteTableGenerator>();
 }
 
 WavetableBank::~WavetableBank() { worker_.stopAndWait(); }
@@ -131,6 +130,8 @@ bool WavetableBank::makeNextPending() {
     table = pendingList_.popFront();
   }
   if (!table) return false;
+  // Made here, on the worker, so that its transform plan is computed rounding to nearest too.
+  if (!generator_) generator_ = std::make_unique<NoteTableGenerator>();
   generator_->make(*table, spectrumCopy_, gain_, settings_);
   std::lock_guard<std::mutex> guard(lock_);
   table->pending.store(false, std::memory_order_release);

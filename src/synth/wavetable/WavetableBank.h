@@ -70,7 +70,7 @@ class WavetableBank {
 
   // Note bank. The lock guards both lists and the table flags' changes; the spectrum copy,
   // gain and settings are written only while the worker is stopped, and the generator is
-  // the worker's own.
+  // the worker's own (made by its first table).
   std::mutex lock_;
   WavetableList pendingList_;
   WavetableList doneList_;

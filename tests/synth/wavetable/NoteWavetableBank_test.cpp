@@ -120,11 +120,14 @@ TEST(NoteWavetableBank, WorkerRoundsToNearestWhateverItsCreatorDoes) {
   PartialSpectrum spectrum(256);
   for (int p = 0; p < 40; ++p) spectrum.amplitude[p] = 1.0f / static_cast<float>(p + 1);
 
-  WavetableBank bank(65536, 24, WavetableBankKind::kNote);
   const int mode = std::fegetround();
-  std::fesetround(FE_TOWARDZERO);  // as the main thread renders
-  bank.generate(spectrum, 1.0f, settings);
-  const std::vector<float> fromWorker = bank.table(57).samples;
+  std::fesetround(FE_TOWARDZERO);  // as the main thread builds and renders
+  std::vector<float> fromWorker;
+  {
+    WavetableBank bank(65536, 24, WavetableBankKind::kNote);
+    bank.generate(spectrum, 1.0f, settings);
+    fromWorker = bank.table(57).samples;
+  }
   std::fesetround(mode);
 
   EXPECT_EQ(fromWorker, referenceTable(57, spectrum, 1.0f, settings, FE_TONEAREST));
