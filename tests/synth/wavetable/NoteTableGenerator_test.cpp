@@ -33,7 +33,8 @@ TEST(NoteTableLayout, LowNotesShareCycleLength1024AndPhaseSet0) {
 TEST(PartialPhaseSets, AnOctaveUpKeepsThePhasesOfItsPartials) {
   buildPartialPhaseSets();
   uint32_t state = 0xFE508B3Au;
-  EXPECT_EQ(partialPhaseSet(0)[0], static_cast<float>(noiseRandom(state) * 2.0 * std::numbers::pi));
+  // The first draw (to within the rounding mode of the thread that built the sets).
+  EXPECT_NEAR(partialPhaseSet(0)[0], noiseRandom(state) * 2.0 * std::numbers::pi, 1e-6);
   for (int k = 0; k + 1 < kPartialPhaseSetCount; ++k) {
     for (int m = 0; m < kPartialPhaseSetSize / 2; m += 97)
       ASSERT_EQ(partialPhaseSet(k + 1)[2 * m + 1], partialPhaseSet(k)[m]) << "set " << k + 1 << " entry " << m;
