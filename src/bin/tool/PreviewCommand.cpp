@@ -202,6 +202,8 @@ int runPreview() {
   auto overlay = std::make_unique<PreviewOverlay>();
   gStatus.overlay = overlay.get();
   gPlayer->overlay = drawStatus;
+  if (gOptions.watch && gOptions.files.sceneFile.empty() && gOptions.files.songFile.empty())
+    std::fprintf(stderr, "sillow-tool: --watch watches the files of --scene and --song; the built-in content has none\n");
   if (gOptions.watch) content.watch();
   report("started");
   runFrames(content);
