@@ -88,4 +88,7 @@ CODE=$?
 "$TOOL" preview --from soon >/dev/null 2>"$WORK/err.txt"
 CODE=$?
 [ "$CODE" = 2 ] && grep -q '^usage: sillow-tool preview' "$WORK/err.txt" || fail "preview --from soon: exit $CODE"
+env -u DISPLAY SDL_AUDIODRIVER=dummy "$TOOL" preview >/dev/null 2>"$WORK/err.txt"
+CODE=$?
+[ "$CODE" = 1 ] && grep -q '^sillow-tool: no display' "$WORK/err.txt" || fail "preview without a display: exit $CODE, $(cat "$WORK/err.txt")"
 echo "preview: ok"

@@ -17,6 +17,7 @@
 #include "music/Song.h"
 #include "platform/Events.h"
 #include "platform/Timer.h"
+#include "platform/VideoDriver.h"
 #include "platform/Window.h"
 #include "render/GlEntryPoints.h"
 #include "render/GlShaderBackend.h"
@@ -116,8 +117,8 @@ bool answerKey(platform::Key key) {
 }
 
 bool openWindow(std::string* error) {
-  if (!platform::startVideo()) {
-    *error = "no display for the preview window";
+  if (!platform::startVideo() || platform::videoIsOffscreen()) {
+    *error = "no display to show the preview window on (is DISPLAY set?)";
     return false;
   }
   gShell.fullscreen = false;
