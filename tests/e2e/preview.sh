@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# sillow-tool preview --watch under Xvfb: a saved colour change in the scene appears on screen
-# without a restart; a saved typo is reported while the last good picture stays; Right moves
-# the time 5 s on. The times are read from the status lines the preview prints on stdout
+# sillow-tool preview --watch under Xvfb: a saved colour change in the scene and a saved
+# shader change appear on screen without a restart; a saved typo is reported while the last
+# good picture stays; Right moves the time 5 s on; a changed song is swapped in. The times are read from the status lines the preview prints on stdout
 # (the same text as its overlay), the colours from screenshots.
 # usage: preview.sh SILLOW SILLOW_TOOL
 set -u
@@ -10,7 +10,9 @@ DATA=$(cd "$(dirname "$0")/../data" && pwd)
 source "$(dirname "$0")/lib/xvfb.sh"
 start_xvfb
 
-cp "$DATA/tool/pulse.scene" "$WORK/watch.scene"
+# The colour operator's shader is a file of the test's own, beside the scene.
+sed 's/"LinearColor.glsl"/"watch_color.glsl"/' "$DATA/tool/pulse.scene" >"$WORK/watch.scene"
+cp "$(dirname "$0")/../../content/shaders/LinearColor.glsl" "$WORK/watch_color.glsl"
 cp "$DATA/songs/two-channels.song" "$WORK/watch.song"
 (cd "$WORK" && SDL_AUDIODRIVER=dummy exec "$TOOL" preview --scene watch.scene --song watch.song --watch) \
   >"$WORK/out.log" 2>"$WORK/err.log" &
@@ -41,13 +43,18 @@ wait_for 10 near 204 25 25 || { report; fail "the new colour did not appear: the
 kill -0 "$SHOW_PID" 2>/dev/null || { report; fail "the preview ended"; }
 [ "$(grep -c '^preview: started' "$WORK/out.log")" = 1 ] || { report; fail "the preview started again"; }
 
+# So does a saved change to a shader text: red and blue trade places.
+sed -i 's/gl_FragColor = \(.*\);/gl_FragColor = (\1).bgra;/' "$WORK/watch_color.glsl"
+grep -q '\.bgra;' "$WORK/watch_color.glsl" || fail "the test could not edit the shader"
+wait_for 10 near 25 25 204 || { report; fail "the shader change did not appear: the corner is $(corner)"; }
+
 # A saved typo: the error on stderr and in the status line, the last good picture stays.
 sed -i 's/^node MinC/node MinCC/' "$WORK/watch.scene"
 LINE=$(grep -n '^node MinCC' "$WORK/watch.scene" | cut -d: -f1)
 reported() { grep -q "^watch.scene:$LINE: unknown node type 'MinCC'" "$WORK/err.log"; }
 wait_for 10 reported || { report; fail "the typo was not reported on stderr"; }
 grep -q "error: watch.scene:$LINE: " "$WORK/out.log" || { report; fail "the status line shows no error"; }
-for _ in 1 2 3; do near 204 25 25 || { report; fail "the picture changed after the typo: $(corner)"; }; done
+for _ in 1 2 3; do near 25 25 204 || { report; fail "the picture changed after the typo: $(corner)"; }; done
 
 # Home, then Right: the printed time moves from about 0 to about 5 s.
 last_time() { grep -E '^preview: [0-9.]+ s' "$WORK/out.log" | tail -1 | awk '{print $2}'; }
