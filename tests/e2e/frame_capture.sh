@@ -29,6 +29,13 @@ SECOND=$("$TOOL" frames --from 0 --to 3 --fps 2 --size 48x27 --out - | md5sum)
 CORNER=$(convert pulse.png -format '%[fx:int(255*p{0,0}.r+0.5)],%[fx:int(255*p{0,0}.g+0.5)],%[fx:int(255*p{0,0}.b+0.5)]' info:)
 [ "$CORNER" = "51,102,204" ] || fail "frame --scene: corner is $CORNER, expected the scene's cColor0 51,102,204"
 
+# The show's own sources compiled in the process give the built-in picture, byte for byte.
+CONTENT=$(cd "$DATA/../../content" && pwd)
+"$TOOL" frame --time 2 --size 96x54 built-in.png || fail "frame --time 2: exit $?"
+"$TOOL" frame --time 2 --size 96x54 --scene "$CONTENT/show.scene" --song "$CONTENT/show.song" sources.png ||
+  fail "frame --scene show.scene: exit $?"
+cmp -s built-in.png sources.png || fail "the show's sources compiled in the process give another picture"
+
 # A typo in a source: its file:line message, exit code 1 and no output written.
 sed 's/^node MinC/node MinCC/' "$DATA/tool/pulse.scene" >typo.scene
 LINE=$(grep -n '^node MinCC' typo.scene | cut -d: -f1)
