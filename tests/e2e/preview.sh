@@ -48,6 +48,18 @@ sed -i 's/gl_FragColor = \(.*\);/gl_FragColor = (\1).bgra;/' "$WORK/watch_color.
 grep -q '\.bgra;' "$WORK/watch_color.glsl" || fail "the test could not edit the shader"
 wait_for 10 near 25 25 204 || { report; fail "the shader change did not appear: the corner is $(corner)"; }
 
+# A shader that does not compile: its log on stderr, the last good graph goes on drawing;
+# mending the shader swaps it in again.
+sed -i 's/\.bgra;/.bgra/' "$WORK/watch_color.glsl"
+shader_reported() { grep -q '^watch.scene: .*error' "$WORK/err.log"; }
+wait_for 10 shader_reported || { report; fail "the shader's compile error was not reported"; }
+for _ in 1 2 3; do near 25 25 204 || { report; fail "the picture changed after the shader error: $(corner)"; }; done
+RELOADS=$(grep -c '^preview: scene reloaded' "$WORK/out.log")
+sed -i 's/\.bgra$/.bgra;/' "$WORK/watch_color.glsl"
+mended() { [ "$(grep -c '^preview: scene reloaded' "$WORK/out.log")" -gt "$RELOADS" ]; }
+wait_for 10 mended || { report; fail "the mended shader was not swapped in"; }
+near 25 25 204 || { report; fail "the mended shader shows $(corner)"; }
+
 # A saved typo: the error on stderr and in the status line, the last good picture stays.
 sed -i 's/^node MinC/node MinCC/' "$WORK/watch.scene"
 LINE=$(grep -n '^node MinCC' "$WORK/watch.scene" | cut -d: -f1)
