@@ -94,8 +94,8 @@ void writeCache(const Song* song, const char* path) {
 
 }  // namespace
 
-void renderSongCached(Song* song, const char* path) {
+void renderSongCached(Song* song, const char* path, int threads) {
   if (readCache(song, path)) return;
-  renderSong(song);
+  renderSong(song, threads);
   writeCache(song, path);
 }

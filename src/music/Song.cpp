@@ -4,6 +4,7 @@
 
 Song* gSong = nullptr;
 void (*gSongProgress)(const char* message) = nullptr;
+void (*gSongKeepAlive)() = nullptr;
 
 namespace {
 

@@ -49,13 +49,18 @@ extern Song* gSong;
 
 // Loading-screen hook for the renderer's messages; null shows nothing.
 extern void (*gSongProgress)(const char* message);
+// Called on the thread that asked for the render, a few times a second while the blocks
+// render, so that a window keeps answering the window system; null does nothing.
+extern void (*gSongKeepAlive)();
 
 Song* createSong(const PackedSong& packed);
 void unpackSong(Song* song);
-// Builds one instrument per channel and renders the whole soundtrack into samples.
-void renderSong(Song* song);
+// Builds one instrument per channel and renders the whole soundtrack into samples. The
+// blocks render on `threads` threads (0: one per processor); 1 renders them one
+// instrument after another on the calling thread. The samples are the same for every count.
+void renderSong(Song* song, int threads = 0);
 // Reads the soundtrack from the cache file when it exists, else renders and writes it.
-void renderSongCached(Song* song, const char* path = "music.dat");
+void renderSongCached(Song* song, const char* path = "music.dat", int threads = 0);
 void rewindSong(Song* song);
 void advanceSongCursor(Song* song, float seconds);
 // Moves the live cursor to `seconds`, earlier or later, leaving it as a playback that

@@ -1,8 +1,10 @@
-// renderSong: one Instrument per channel, built from the song's instrument definitions,
-// then the whole soundtrack in blocks of 256 frames.
+// renderSong: one Instrument per channel, built from the song's instrument definitions on
+// the calling thread, then the whole soundtrack in blocks of 256 frames, one instrument
+// per thread or all on the calling thread.
 
 #include "music/SongRenderer.h"
 
+#include "music/ParallelSongRender.h"
 #include "music/SongSequencer.h"
 #include "synth/Instrument.h"
 
@@ -28,10 +30,15 @@ Instrument** buildSongInstruments(Song* song) {
   return instruments;
 }
 
-void renderSong(Song* song) {
+void renderSong(Song* song, int threads) {
   Instrument** instruments = buildSongInstruments(song);
+  // Both loops take this block's noise seed, so the buffers made later draw the same seeds.
   SignalBuffer mix;
   mix.init(2, kSongBlockFrames);
-  renderSongBlocks(song, instruments, mix);
+  if (threads == 0) threads = songRenderThreads();
+  if (threads == 1)
+    renderSongBlocks(song, instruments, mix);
+  else
+    renderSongBlocksParallel(song, instruments, threads);
   song->instruments = instruments;  // nothing plays them again
 }

@@ -19,3 +19,17 @@ bool stepSongRow(Song* song) {
     song->channelCursor[c] = song->patternStarts[songPatternAt(song, c, song->currentPosition)];
   return true;
 }
+
+int startSongBlocks(Song* song) {
+  int rows = 0;
+  for (int p = 0; p < song->positionCount; ++p) rows += song->rowsPerPosition[p];
+  song->frameCount = static_cast<int32_t>(rows * static_cast<double>(song->samplesPerRow) + kSongTailFrames);
+  song->samples = new int16_t[2 * static_cast<size_t>(song->frameCount)]();
+  song->rowSamples = 256.0f;
+  writeProgressDigits(song->progressText, 23, song->positionCount);
+
+  // A block is rendered while its end, counted in single precision, lies below the length.
+  int blocks = 0;
+  for (float blockEnd = 256.0f; static_cast<float>(song->frameCount) > blockEnd; blockEnd += 256.0f) ++blocks;
+  return blocks;
+}

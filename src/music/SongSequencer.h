@@ -14,6 +14,9 @@
 // Seconds per block, 256 / 44100 in single precision, added to songBeat as a double.
 constexpr double kSongBlockSeconds = 0.00580498855561018;
 
+// The sequential render calls gSongKeepAlive once every this many blocks.
+constexpr int kSongKeepAliveBlocks = 64;
+
 // Writes value as two decimal digits at text[at], text[at + 1].
 void writeProgressDigits(char* text, int at, int value);
 
@@ -106,27 +109,30 @@ int16_t* renderMixedBlock(Player* const* players, int count, SignalBuffer& mix, 
   return out;
 }
 
-// Sizes and clears the sample buffer, then renders every whole block of the song.
+// Sizes and clears the sample buffer, writes the position total into progressText and
+// returns the number of whole blocks the song renders (the last, partial block stays zero).
+int startSongBlocks(Song* song);
+
+// The sequencer's part of one block: the row step, then every channel's events up to the
+// current row to its player. Returns true when an order position ended.
+template <class Player>
+bool sequenceSongBlock(Song* song, Player* const* players) {
+  const bool positionEnded = stepSongRow(song);
+  for (int c = 0; c < song->channelCount; ++c) dispatchSongEvents(song, c, *players[c]);
+  return positionEnded;
+}
+
+// Renders every whole block of the song on the calling thread, one player after another.
 template <class Player>
 void renderSongBlocks(Song* song, Player* const* players, SignalBuffer& mix) {
-  int rows = 0;
-  for (int p = 0; p < song->positionCount; ++p) rows += song->rowsPerPosition[p];
-  song->frameCount = static_cast<int32_t>(rows * static_cast<double>(song->samplesPerRow) + kSongTailFrames);
-  song->samples = new int16_t[2 * static_cast<size_t>(song->frameCount)]();
-
-  song->rowSamples = 256.0f;
-  float blockEnd = 256.0f;
-  writeProgressDigits(song->progressText, 23, song->positionCount);
+  const int blocks = startSongBlocks(song);
   if (gSongProgress) gSongProgress(song->progressText);
 
   int16_t* out = song->samples;
-  while (static_cast<float>(song->frameCount) > blockEnd) {
-    if (stepSongRow(song) && gSongProgress) gSongProgress(song->progressText);
-    for (int c = 0; c < song->channelCount; ++c) dispatchSongEvents(song, c, *players[c]);
-
+  for (int k = 0; k < blocks; ++k) {
+    if (sequenceSongBlock(song, players) && gSongProgress) gSongProgress(song->progressText);
     out = renderMixedBlock(players, song->channelCount, mix, song->masterGain, out);
-
     song->rowSamples += 256.0f;
-    blockEnd += 256.0f;
+    if (gSongKeepAlive && k % kSongKeepAliveBlocks == 0) gSongKeepAlive();
   }
 }

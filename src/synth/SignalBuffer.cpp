@@ -32,6 +32,18 @@ SignalBuffer::SignalBuffer()
       pool(nullptr),
       noiseSeed(nextBufferSeed()) {}
 
+SignalBuffer::SignalBuffer(float* left, float* right, int frames)
+    : channel{left, right},
+      channelCount(2),
+      frameCount(frames),
+      ownsMemory(false),
+      step(1),
+      stepShift(0),
+      endValue(0.0f),
+      refCount(-1),
+      pool(nullptr),
+      noiseSeed(0) {}
+
 SignalBuffer::~SignalBuffer() {
   if (ownsMemory) {
     delete[] channel[0];

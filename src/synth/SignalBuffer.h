@@ -14,6 +14,9 @@ void restartBufferSeeds();
 class SignalBuffer {
  public:
   SignalBuffer();
+  // A stereo block over memory owned elsewhere. It takes no noise seed, so the program-wide
+  // sequence goes on as if the block did not exist (the parallel render's mix blocks).
+  SignalBuffer(float* left, float* right, int frames);
   ~SignalBuffer();
   SignalBuffer(const SignalBuffer&) = delete;
   SignalBuffer& operator=(const SignalBuffer&) = delete;

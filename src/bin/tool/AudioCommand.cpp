@@ -12,19 +12,20 @@
 
 #include "ContentSources.h"
 #include "ToolCommand.h"
+#include "ToolOptions.h"
 #include "music/Song.h"
 #include "music/WavWriter.h"
 
 namespace {
 
-const Song* gRendering = nullptr;
-
 // A one-line progress bar on a terminal: the order position reached, then the message.
+// The position is read from the message ("rendering pattern 03 / 06"): a parallel render
+// has sequenced the whole song before its blocks render.
 void drawProgress(const char* message) {
   int done = 0, total = 1;
-  if (gRendering && std::strncmp(message, "rendering", 9) == 0) {
-    done = gRendering->currentPosition;
-    total = gRendering->positionCount > 0 ? gRendering->positionCount : 1;
+  if (std::sscanf(message, "rendering pattern %d / %d", &done, &total) != 2 || total <= 0) {
+    done = 0;
+    total = 1;
   }
   char bar[31];
   int filled = done * 30 / total;
@@ -37,6 +38,7 @@ void drawProgress(const char* message) {
 struct AudioOptions {
   ContentSources content;
   int channel = -1;
+  int threads = 0;
   std::string out;
 } gOptions;
 
@@ -44,6 +46,7 @@ void defineAudio(CLI::App& app) {
   app.add_option("--channel", gOptions.channel, "render only channel N (0-based); the others stay silent")
       ->check(CLI::Range(0, 255))
       ->type_name("N");
+  addThreadsOption(app, gOptions.threads);
   gOptions.content.addOptions(app, false, true);
   app.add_option("OUT.wav", gOptions.out, "the WAV file to write")->required()->type_name("");
 }
@@ -51,7 +54,7 @@ void defineAudio(CLI::App& app) {
 int runAudio();
 
 const ToolCommand command("audio", "render the soundtrack (or one channel) to a WAV file",
-                          "[--channel N] [--song FILE] OUT.wav",
+                          "[--channel N] [--threads N] [--song FILE] OUT.wav",
                           "Renders the song as the show does: 16-bit stereo at 44100 Hz.\n", defineAudio, runAudio);
 
 int runAudio() {
@@ -71,11 +74,10 @@ int runAudio() {
   }
 
   Song* song = createSong(packed);
-  gRendering = song;
   if (isatty(STDERR_FILENO)) gSongProgress = drawProgress;
   std::fesetround(FE_TOWARDZERO);  // the show renders with truncating float rounding
   unpackSong(song);
-  renderSong(song);
+  renderSong(song, gOptions.threads);
   std::fesetround(FE_TONEAREST);
   if (gSongProgress) std::fputc('\n', stderr);
   gSongProgress = nullptr;

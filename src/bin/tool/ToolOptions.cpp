@@ -52,3 +52,9 @@ CLI::Option* addNumberOption(CLI::App& app, const std::string& name, double* val
                 description)
       ->type_name("NUMBER");
 }
+
+CLI::Option* addThreadsOption(CLI::App& app, int& threads) {
+  return app.add_option("--threads", threads, "render the soundtrack on N threads (1: one instrument after another; default: one per processor)")
+      ->check(CLI::Range(1, 1024))
+      ->type_name("N");
+}

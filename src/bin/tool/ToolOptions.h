@@ -17,3 +17,7 @@ CLI::Option* addSizeOption(CLI::App& app, int* width, int* height, const std::st
 // Adds a required or optional number option that must be finite and at least `minimum`.
 CLI::Option* addNumberOption(CLI::App& app, const std::string& name, double* value, const std::string& description,
                              double minimum);
+
+// Adds "--threads N" (1 to 1024) for the soundtrack render; threads stays as it is (0, one
+// thread per processor) when the option is absent.
+CLI::Option* addThreadsOption(CLI::App& app, int& threads);

@@ -1,0 +1,233 @@
+#include "music/ParallelSongRender.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "music/Song.h"
+#include "music/SongSequencer.h"
+#include "synth/Instrument.h"
+#include "synth/SignalBuffer.h"
+
+namespace {
+
+// An instrument renders a chunk of blocks per turn into a ring of chunks; the ring lets a
+// fast instrument run ahead of the mix by that many chunks.
+constexpr int kChunkBlocks = 32;
+constexpr int kRingChunks = 48;
+constexpr int kBlockFloats = 2 * kSongBlockFrames;
+constexpr auto kLongestWait = std::chrono::milliseconds(50);
+
+// One channel's events over the whole song, in dispatch order, each with its block.
+struct ChannelEvents {
+  enum Kind : int32_t { kNoteOn, kNoteOff, kParameter };
+  struct Event {
+    int32_t block;
+    Kind kind;
+    int32_t a;  // note or parameter id
+    int32_t velocity;
+    float value;
+  };
+
+  void queueNoteOn(int note, int velocity) { events.push_back({block, kNoteOn, note, velocity, 0.0f}); }
+  void queueNoteOff(int note) { events.push_back({block, kNoteOff, note, 0, 0.0f}); }
+  void queueParameter(int id, float value) { events.push_back({block, kParameter, id, 0, value}); }
+
+  // Queues the events of block k on the instrument, from `next` on; returns the index after them.
+  size_t replay(Instrument& instrument, int32_t k, size_t next) const {
+    for (; next < events.size() && events[next].block == k; ++next) {
+      const Event& e = events[next];
+      if (e.kind == kNoteOn)
+        instrument.queueNoteOn(e.a, e.velocity);
+      else if (e.kind == kNoteOff)
+        instrument.queueNoteOff(e.a);
+      else
+        instrument.queueParameter(e.a, e.value);
+    }
+    return next;
+  }
+
+  std::vector<Event> events;
+  int32_t block = 0;  // the block being sequenced
+};
+
+class BlockRender {
+ public:
+  BlockRender(Song* song, Instrument* const* instruments, int threads)
+      : song_(song),
+        instruments_(instruments),
+        channels_(song->channelCount),
+        threads_(std::clamp(threads, 1, std::max(1, song->channelCount))),
+        rounding_(std::fegetround()),
+        events_(channels_),
+        nextEvent_(channels_, 0),
+        ring_(channels_, std::vector<float>(static_cast<size_t>(kRingChunks) * kChunkBlocks * kBlockFloats)),
+        nextChunk_(channels_, 0),
+        busy_(channels_, false) {}
+
+  void run() {
+    blocks_ = startSongBlocks(song_);
+    if (gSongProgress) gSongProgress(song_->progressText);
+    sequence();
+    chunks_ = (blocks_ + kChunkBlocks - 1) / kChunkBlocks;
+    rendered_.assign(chunks_, 0);
+
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads_; ++t) pool.emplace_back(&BlockRender::work, this);
+    wait();
+    for (std::thread& thread : pool) thread.join();
+  }
+
+ private:
+  // The sequencer's whole walk, as the sequential loop makes it, with the events recorded.
+  void sequence() {
+    std::vector<ChannelEvents*> players(channels_);
+    for (int c = 0; c < channels_; ++c) players[c] = &events_[c];
+    for (int k = 0; k < blocks_; ++k) {
+      for (ChannelEvents& channel : events_) channel.block = k;
+      if (sequenceSongBlock(song_, players.data())) positionStarts_.push_back({k, song_->currentPosition});
+      song_->rowSamples += 256.0f;
+    }
+  }
+
+  // The calling thread: shows each order position once the mix has reached its block.
+  void wait() {
+    size_t shown = 0;
+    for (;;) {
+      int mixed;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        mixedChanged_.wait_for(lock, kLongestWait, [&] { return mixedChunks_ != mixedSeen_; });
+        mixedSeen_ = mixedChunks_;
+        mixed = mixedChunks_;
+      }
+      const int mixedBlocks = std::min(blocks_, mixed * kChunkBlocks);
+      for (; shown < positionStarts_.size() && positionStarts_[shown].block < mixedBlocks; ++shown) {
+        writeProgressDigits(song_->progressText, 18, positionStarts_[shown].position);
+        if (gSongProgress) gSongProgress(song_->progressText);
+      }
+      if (mixed == chunks_) return;
+      if (gSongKeepAlive) gSongKeepAlive();
+    }
+  }
+
+  // A pool thread: mixes the oldest chunk once every instrument has rendered it, otherwise
+  // renders the next chunk of the instrument furthest behind, until the song is mixed.
+  void work() {
+    std::fesetround(rounding_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (mixedChunks_ < chunks_) {
+      const int oldest = mixedChunks_;
+      if (!mixing_ && rendered_[oldest] == channels_) {
+        mixing_ = true;
+        lock.unlock();
+        mixChunk(oldest);
+        lock.lock();
+        mixing_ = false;
+        ++mixedChunks_;
+        workChanged_.notify_all();
+        mixedChanged_.notify_one();
+        continue;
+      }
+      int c = -1;
+      for (int i = 0; i < channels_; ++i)
+        if (!busy_[i] && nextChunk_[i] < std::min(chunks_, oldest + kRingChunks) &&
+            (c < 0 || nextChunk_[i] < nextChunk_[c]))
+          c = i;
+      if (c < 0) {
+        workChanged_.wait(lock);
+        continue;
+      }
+      busy_[c] = true;
+      const int chunk = nextChunk_[c];
+      lock.unlock();
+      renderChunk(c, chunk);
+      lock.lock();
+      busy_[c] = false;
+      ++nextChunk_[c];
+      ++rendered_[chunk];
+      workChanged_.notify_all();
+    }
+  }
+
+  float* chunkBlocks(int c, int chunk) {
+    return ring_[c].data() + static_cast<size_t>(chunk % kRingChunks) * kChunkBlocks * kBlockFloats;
+  }
+
+  int blocksIn(int chunk) const { return std::min(kChunkBlocks, blocks_ - chunk * kChunkBlocks); }
+
+  // Instrument c's blocks of the chunk, each into a cleared block of its own, as the
+  // sequential loop renders them: its events queued, renderBlock, then the song beat.
+  void renderChunk(int c, int chunk) {
+    Instrument& instrument = *instruments_[c];
+    float* block = chunkBlocks(c, chunk);
+    for (int b = 0; b < blocksIn(chunk); ++b, block += kBlockFloats) {
+      const int k = chunk * kChunkBlocks + b;
+      nextEvent_[c] = events_[c].replay(instrument, k, nextEvent_[c]);
+      std::fill(block, block + kBlockFloats, 0.0f);
+      SignalBuffer dest(block, block + kSongBlockFrames, kSongBlockFrames);
+      instrument.renderBlock(dest);
+      instrument.songBeat =
+          static_cast<float>(instrument.songBeat + instrument.beatsPerSecond * kSongBlockSeconds);
+    }
+  }
+
+  // The chunk's blocks summed in channel order into the mix, then scaled, clipped and stored.
+  void mixChunk(int chunk) {
+    float mix[kBlockFloats];
+    for (int b = 0; b < blocksIn(chunk); ++b) {
+      std::fill(mix, mix + kBlockFloats, 0.0f);
+      for (int c = 0; c < channels_; ++c) {
+        const float* block = chunkBlocks(c, chunk) + b * kBlockFloats;
+        for (int j = 0; j < kBlockFloats; ++j) mix[j] += block[j];
+      }
+      int16_t* out = song_->samples + 2 * static_cast<size_t>(chunk * kChunkBlocks + b) * kSongBlockFrames;
+      for (int j = 0; j < kSongBlockFrames; ++j) {
+        *out++ = songOutputSample(mix[j], song_->masterGain);
+        *out++ = songOutputSample(mix[kSongBlockFrames + j], song_->masterGain);
+      }
+    }
+  }
+
+  struct PositionStart {
+    int block;
+    int position;
+  };
+
+  Song* song_;
+  Instrument* const* instruments_;
+  const int channels_;
+  const int threads_;
+  const int rounding_;
+  int blocks_ = 0;
+  int chunks_ = 0;
+  std::vector<ChannelEvents> events_;
+  std::vector<PositionStart> positionStarts_;
+  std::vector<size_t> nextEvent_;           // per channel; touched only by the thread rendering it
+  std::vector<std::vector<float>> ring_;    // per channel: kRingChunks chunks of stereo blocks
+
+  // Scheduling, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable workChanged_;   // a chunk was rendered or mixed
+  std::condition_variable mixedChanged_;  // the calling thread's wake-up
+  std::vector<int> nextChunk_;
+  std::vector<bool> busy_;
+  std::vector<int> rendered_;  // per chunk: instruments that have rendered it
+  int mixedChunks_ = 0;
+  int mixedSeen_ = 0;
+  bool mixing_ = false;
+};
+
+}  // namespace
+
+int songRenderThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+void renderSongBlocksParallel(Song* song, Instrument* const* instruments, int threads) {
+  BlockRender render(song, instruments, threads);
+  render.run();
+}
