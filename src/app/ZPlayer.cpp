@@ -9,6 +9,7 @@
 #include "app/WindowShell.h"
 #include "app/ZFont.h"
 #include "music/Song.h"
+#include "platform/Events.h"
 #include "platform/GlContext.h"
 #include "platform/Timer.h"
 #include "render/GlEntryPoints.h"
@@ -69,11 +70,14 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
   showMessage("unpacking music data");
 
   gSongProgress = &showSongProgress;
+  // The blocks render on their own threads while this one waits with the loading screen up.
+  gSongKeepAlive = &platform::keepWindowResponsive;
   unpackSong(gSong);
   if (gShell.cacheMusic)
     renderSongCached(gSong);
   else
     renderSong(gSong);
+  gSongKeepAlive = nullptr;
   rewindSong(gSong);
   if (gSoundOutput) gSoundOutput->fill(static_cast<size_t>(gSong->frameCount), gSong->samples);
 

@@ -87,6 +87,8 @@ void translate(const SDL_Event& e, Event* event) {
 
 }  // namespace
 
+void keepWindowResponsive() { SDL_PumpEvents(); }
+
 bool pollEvent(Event* event) {
   SDL_Event e;
   if (SDL_PollEvent(&e)) {

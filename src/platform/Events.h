@@ -32,6 +32,10 @@ struct Event {
 // Takes the next message off the queue; false when the queue is empty.
 bool pollEvent(Event* event);
 
+// Answers the window system's requests that only show the window is alive (pings),
+// leaving every message on the queue; for long work before the message loop runs.
+void keepWindowResponsive();
+
 // Marks the whole window for repainting.
 void invalidateWindow();
 

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "contentc/SongCompiler.h"
 #include "music/Song.h"
+#include "synth/SignalBuffer.h"
 
 // Owns the compiled arrays together with the Song that points into them.
 struct TestSong {
@@ -30,4 +34,30 @@ inline std::string twoPositionSong(const std::string& patterns, int rowsPerPosit
   std::string rows = std::to_string(rowsPerPosition);
   return "tempo 138\nmaster-gain 0.717858\npositions " + rows + " " + rows +
          "\npatterns 3\nchannel 0\norder 1 2\nend\n" + patterns;
+}
+
+// A render as the show makes it, from a fresh start of the buffer seeds, with float
+// rounding toward zero, on the given number of threads.
+struct SongRenderResult {
+  std::vector<int16_t> samples;
+  std::vector<std::string> messages;  // the progress messages, in order
+  uint32_t nextBufferSeed = 0;        // the seed the next buffer made draws
+};
+
+inline SongRenderResult renderedSong(const PackedSong& packed, int threads) {
+  static std::vector<std::string>* messages = nullptr;
+  SongRenderResult result;
+  messages = &result.messages;
+  restartBufferSeeds();
+  Song* song = createSong(packed);
+  unpackSong(song);
+  gSongProgress = [](const char* text) { messages->push_back(text); };
+  const int mode = std::fegetround();
+  std::fesetround(FE_TOWARDZERO);
+  renderSong(song, threads);
+  std::fesetround(mode);
+  gSongProgress = nullptr;
+  result.samples.assign(song->samples, song->samples + 2 * static_cast<size_t>(song->frameCount));
+  result.nextBufferSeed = SignalBuffer().noiseSeed;
+  return result;
 }
