@@ -18,8 +18,8 @@ namespace {
 
 // An instrument renders a chunk of blocks per turn into a ring of chunks; the ring lets a
 // fast instrument run ahead of the mix by that many chunks.
-constexpr int kChunkBlocks = 32;
-constexpr int kRingChunks = 48;
+constexpr int kChunkBlocks = 64;
+constexpr int kRingChunks = 24;
 constexpr int kBlockFloats = 2 * kSongBlockFrames;
 constexpr auto kLongestWait = std::chrono::milliseconds(50);
 
@@ -140,7 +140,9 @@ class BlockRender {
             (c < 0 || nextChunk_[i] < nextChunk_[c]))
           c = i;
       if (c < 0) {
+        ++idle_;
         workChanged_.wait(lock);
+        --idle_;
         continue;
       }
       busy_[c] = true;
@@ -150,8 +152,8 @@ class BlockRender {
       lock.lock();
       busy_[c] = false;
       ++nextChunk_[c];
-      ++rendered_[chunk];
-      workChanged_.notify_all();
+      // This thread looks for its next task itself; one waiting thread may take another.
+      if (++rendered_[chunk] == channels_ || idle_ > 0) workChanged_.notify_one();
     }
   }
 
@@ -220,6 +222,7 @@ class BlockRender {
   std::vector<int> rendered_;  // per chunk: instruments that have rendered it
   int mixedChunks_ = 0;
   int mixedSeen_ = 0;
+  int idle_ = 0;  // threads waiting for work
   bool mixing_ = false;
 };
 
