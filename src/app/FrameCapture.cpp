@@ -14,7 +14,7 @@
 #include "scene/ZNode.h"
 
 bool FrameCapture::start(int width, int height, const PackedScene& scene, const PackedSong& song,
-                         std::string* error) {
+                         std::string* error, int renderThreads, StartUpTimes* times) {
   if (!platform::createOffscreenContext(width, height, error)) return false;
   loadGlEntryPoints();
   const std::string missing = missingGlEntryPoint();
@@ -31,6 +31,8 @@ bool FrameCapture::start(int width, int height, const PackedScene& scene, const 
   GlShaderBackend backend;
   gPlayer = new ZPlayer();
   gPlayer->capture = true;
+  gPlayer->renderThreads = renderThreads;
+  gPlayer->startUpTimes = times;
   gPlayer->startUp(scene, song, backend);
   return true;
 }

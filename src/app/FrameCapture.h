@@ -8,12 +8,16 @@
 
 struct PackedScene;
 struct PackedSong;
+struct StartUpTimes;
 
 class FrameCapture {
  public:
   // Creates the offscreen context of the given size and the singletons, and runs the
-  // start-up over the packed content. False with the reason in *error on failure.
-  bool start(int width, int height, const PackedScene& scene, const PackedSong& song, std::string* error);
+  // start-up over the packed content, its soundtrack on renderThreads threads (0: one per
+  // processor), storing the steps' times in *times when given. False with the reason in
+  // *error on failure.
+  bool start(int width, int height, const PackedScene& scene, const PackedSong& song, std::string* error,
+             int renderThreads = 0, StartUpTimes* times = nullptr);
 
   // Draws the show at time t (seconds) and reads the frame back as RGB rows, top row first.
   // Times must not decrease from call to call: the song cursor only moves forward.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <chrono>
 #include <cstring>
 
 #include "app/ShowClock.h"
@@ -27,6 +28,13 @@ int gFrameCounter = 0;
 namespace {
 
 constexpr int kLoadingFontFace = 8;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The mesh and text nodes (type ids 130 to 138 but the full-screen quad).
+bool isMeshNode(const ZNode& node) { return node.typeId >= 130 && node.typeId <= 138 && node.typeId != 133; }
 
 // The music renderer's progress messages go to the loading screen.
 void showSongProgress(const char* text) { gPlayer->showMessage(text); }
@@ -69,14 +77,15 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
   gSong = createSong(packedSong);
   showMessage("unpacking music data");
 
+  Clock::time_point stepStart = Clock::now();
   gSongProgress = &showSongProgress;
   // The blocks render on their own threads while this one waits with the loading screen up.
   gSongKeepAlive = &platform::keepWindowResponsive;
   unpackSong(gSong);
   if (gShell.cacheMusic)
-    renderSongCached(gSong);
+    renderSongCached(gSong, "music.dat", renderThreads);
   else
-    renderSong(gSong);
+    renderSong(gSong, renderThreads);
   gSongKeepAlive = nullptr;
   rewindSong(gSong);
   if (gSoundOutput) gSoundOutput->fill(static_cast<size_t>(gSong->frameCount), gSong->samples);
@@ -84,15 +93,27 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
   showTime = 0.0f;
   stopped = true;
   musicLength = static_cast<float>(gSong->frameCount / 44100.0);
+  if (startUpTimes) startUpTimes->song = secondsSince(stepStart);
   showMessage("unpacking scene graph");
 
+  stepStart = Clock::now();
   loadScene(this, scene, backend);
   resetRenderState();
   setScreenRectangle(gShell.windowWidth, gShell.windowHeight);
+  if (startUpTimes) startUpTimes->sceneLoad = secondsSince(stepStart);
   showMessage("generating models and textures");
 
   SceneIterator nodes(gScene);
-  while (ZNode* node = nodes.next()) node->precalc();
+  while (ZNode* node = nodes.next()) {
+    if (!startUpTimes) {
+      node->precalc();
+      continue;
+    }
+    stepStart = Clock::now();
+    node->precalc();
+    glFinish();
+    (isMeshNode(*node) ? startUpTimes->meshes : startUpTimes->textures) += secondsSince(stepStart);
+  }
 
   // The fade lasts three seconds from the end of the work, whatever the work took.
   gShowClock.reset(0.0f);

@@ -7,6 +7,14 @@ class ShaderBackend;
 class ZFont;
 class ZNode;
 
+// Seconds of the start-up steps, for sillow-tool bench-startup.
+struct StartUpTimes {
+  double song = 0.0;       // "unpacking music data": the soundtrack rendered
+  double sceneLoad = 0.0;  // "unpacking scene graph": scene loaded, programs linked
+  double textures = 0.0;   // precalculation of every node but the meshes and text
+  double meshes = 0.0;     // precalculation of the mesh and text nodes
+};
+
 class ZPlayer {
  public:
   ZNode* root = nullptr;
@@ -28,6 +36,11 @@ class ZPlayer {
   float startTime = 0.0f;
   // Drawn over each show frame before its buffer swap (the tool's preview status line).
   void (*overlay)() = nullptr;
+  // Threads of the soundtrack render (0: one per processor).
+  int renderThreads = 0;
+  // When set, the start-up stores its steps' times here; each precalculation then waits for
+  // its GL work to finish, so that the time is counted where it is spent.
+  StartUpTimes* startUpTimes = nullptr;
 
   virtual ~ZPlayer();
 

@@ -1,0 +1,74 @@
+// sillow-tool bench-startup: times the show's start-up offscreen, step by step, from the
+// GL context to the first show frame read back (capture mode: no sound, no fade).
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "ContentSources.h"
+#include "ToolCommand.h"
+#include "ToolOptions.h"
+#include "app/FrameCapture.h"
+#include "app/ZPlayer.h"
+#include "music/ParallelSongRender.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+struct BenchStartupOptions {
+  ContentSources content;
+  int threads = 0;
+  int width = 1920, height = 1080;
+} gOptions;
+
+void defineBenchStartup(CLI::App& app) {
+  addThreadsOption(app, gOptions.threads);
+  addSizeOption(app, &gOptions.width, &gOptions.height, "frame size in pixels (default 1920x1080)");
+  gOptions.content.addOptions(app, true, true);
+}
+
+int runBenchStartup();
+
+const ToolCommand command("bench-startup", "time each step of the show's start-up, offscreen",
+                          "[--threads N] [--size WxH] [--scene FILE] [--song FILE]",
+                          "Runs the start-up in an offscreen context and prints the seconds of the song render,\n"
+                          "the scene load, the texture and the mesh precalculation and the first frame. The\n"
+                          "three-second fade of the show is not part of it.\n",
+                          defineBenchStartup, runBenchStartup);
+
+int runBenchStartup() {
+  if (!gOptions.content.compile()) return 1;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const int threads = gOptions.threads > 0 ? gOptions.threads : songRenderThreads();
+
+  StartUpTimes times;
+  FrameCapture capture;
+  std::string error;
+  const Clock::time_point start = Clock::now();
+  if (!capture.start(gOptions.width, gOptions.height, gOptions.content.scene(), gOptions.content.song(), &error,
+                     threads, &times))
+    return failure(error);
+  const Clock::time_point frameStart = Clock::now();
+  std::vector<uint8_t> rgb;
+  capture.renderFrame(0.0f, &rgb);
+  const double firstFrame = secondsSince(frameStart);
+  const double total = secondsSince(start);
+
+  const double steps = times.song + times.sceneLoad + times.textures + times.meshes + firstFrame;
+  std::printf("start-up on %d render threads, %dx%d:\n", threads, gOptions.width, gOptions.height);
+  std::printf("  song          %7.3f s\n", times.song);
+  std::printf("  scene load    %7.3f s\n", times.sceneLoad);
+  std::printf("  textures      %7.3f s\n", times.textures);
+  std::printf("  meshes        %7.3f s\n", times.meshes);
+  std::printf("  first frame   %7.3f s\n", firstFrame);
+  std::printf("  other         %7.3f s (GL context, noise textures, font, loading screens)\n", total - steps);
+  std::printf("  total         %7.3f s\n", total);
+  return 0;
+}
+
+}  // namespace
