@@ -44,6 +44,12 @@ void FrameCapture::renderFrame(float t, std::vector<uint8_t>* rgb) {
   readBackFrame(width_, height_, rgb);
 }
 
+void FrameCapture::drawFrame(float t) {
+  gPlayer->captureTime = t;
+  gPlayer->draw();
+  glFinish();
+}
+
 float captureFrameTime(double from, long k, double fps) {
   const int mode = std::fegetround();
   std::fesetround(FE_TONEAREST);

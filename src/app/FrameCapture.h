@@ -23,6 +23,10 @@ class FrameCapture {
   // Times must not decrease from call to call: the song cursor only moves forward.
   void renderFrame(float t, std::vector<uint8_t>* rgb);
 
+  // Draws the show at time t and waits until GL has finished it, without reading it back:
+  // what a frame costs. The same order rule as renderFrame.
+  void drawFrame(float t);
+
   int width() const { return width_; }
   int height() const { return height_; }
 
