@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -96,6 +97,30 @@ TEST(ReverbTest, IdentityMatrixMakesFourCombsWithTheRoomsLineLengths) {
   EXPECT_NEAR(2.0 * right.right[4410], 0.7492, 1e-4);  // line 0: 0.1 s at -25 dB/s
   EXPECT_NEAR(2.0 * right.right[4410], passGain(-25, 0.1), 1e-6);
   EXPECT_EQ(rig.node()->tailTime(), 11998.0f / 44100.0f);
+}
+
+TEST(ReverbTest, UnderTheSongsTruncationLineZeroOfA33MetreRoomIsOneSampleShort) {
+  // The show renders with truncating rounding: 33 / 330 comes out just below 0.1, so
+  // line 0 is 4409.9995 samples long and its read base, which drops the fraction, is
+  // 4409 samples behind the write position. The other lines keep their whole samples.
+  const int mode = std::fegetround();
+  std::fesetround(FE_TOWARDZERO);
+  const struct {
+    int line;
+    size_t echo;
+  } cases[] = {{0, 4409}, {1, 6972}, {2, 9780}, {3, 11998}};
+  for (const auto& c : cases) {
+    // Matrix 16 (four combs), no damping or modulation; lines 0 and 2 take the right
+    // input and feed the right output, lines 1 and 3 the left.
+    ReverbRig rig({0, 16, 33, -25, -25, 0, 0, 0, 0, -200, 0});
+    bool right = c.line % 2 == 0;
+    Stereo out = rig.run(impulse(12500, right ? 0.0f : 1.0f, right ? 1.0f : 0.0f));
+    const std::vector<float>& heard = right ? out.right : out.left;
+    EXPECT_GT(std::fabs(heard[c.echo]), 0.1f) << "line " << c.line;
+    EXPECT_NEAR(heard[c.echo - 1], 0.0f, 1e-6f) << "line " << c.line;
+    EXPECT_NEAR(heard[c.echo + 1], 0.0f, 1e-6f) << "line " << c.line;
+  }
+  std::fesetround(mode);
 }
 
 TEST(ReverbTest, OtherMatricesSpreadEachEchoOverAllLines) {
