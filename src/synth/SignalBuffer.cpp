@@ -16,6 +16,38 @@ uint32_t nextBufferSeed() {
   return gBufferSeed;
 }
 
+// The denormal noise generator: seed = seed * 1234567 + 890123, and its tiny value.
+constexpr uint32_t kNoiseMultiplier = 1234567u;
+constexpr uint32_t kNoiseIncrement = 890123u;
+constexpr int kNoiseLanes = 8;
+
+float denormalNoise(uint32_t seed) {
+  uint32_t bits = (seed & 0x9E7F0000u) | 0x1E000000u;
+  float noise;
+  std::memcpy(&noise, &bits, sizeof noise);
+  return noise;
+}
+
+// Step k + 1 of the generator from a seed s is multiplier[k] * s + increment[k].
+struct NoiseSteps {
+  uint32_t multiplier[kNoiseLanes];
+  uint32_t increment[kNoiseLanes];
+};
+
+constexpr NoiseSteps makeNoiseSteps() {
+  NoiseSteps steps{};
+  uint32_t multiplier = 1u, increment = 0u;
+  for (int k = 0; k < kNoiseLanes; ++k) {
+    multiplier *= kNoiseMultiplier;
+    increment = increment * kNoiseMultiplier + kNoiseIncrement;
+    steps.multiplier[k] = multiplier;
+    steps.increment[k] = increment;
+  }
+  return steps;
+}
+
+constexpr NoiseSteps kNoiseSteps = makeNoiseSteps();
+
 }  // namespace
 
 void restartBufferSeeds() { gBufferSeed = kFirstBufferSeed; }
@@ -124,12 +156,18 @@ void SignalBuffer::fadeOut() {
 
 void SignalBuffer::addDenormalNoise() {
   for (int c = 0; c < channelCount; ++c) {
-    for (int j = 0; j < frameCount; ++j) {
-      noiseSeed = noiseSeed * 1234567u + 890123u;
-      uint32_t bits = (noiseSeed & 0x9E7F0000u) | 0x1E000000u;
-      float noise;
-      std::memcpy(&noise, &bits, sizeof noise);
-      channel[c][j] += noise;
+    float* samples = channel[c];
+    int j = 0;
+    // Eight steps at once, each taken straight from the seed before them, so that the
+    // compiler can run them in vector lanes; the seeds are the ones step after step gives.
+    for (; j + kNoiseLanes <= frameCount; j += kNoiseLanes) {
+      for (int k = 0; k < kNoiseLanes; ++k)
+        samples[j + k] += denormalNoise(kNoiseSteps.multiplier[k] * noiseSeed + kNoiseSteps.increment[k]);
+      noiseSeed = kNoiseSteps.multiplier[kNoiseLanes - 1] * noiseSeed + kNoiseSteps.increment[kNoiseLanes - 1];
+    }
+    for (; j < frameCount; ++j) {
+      noiseSeed = noiseSeed * kNoiseMultiplier + kNoiseIncrement;
+      samples[j] += denormalNoise(noiseSeed);
     }
   }
 }

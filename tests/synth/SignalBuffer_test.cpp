@@ -111,6 +111,29 @@ TEST(SignalBufferTest, DenormalNoiseIsTinyAndFollowsTheSeed) {
   EXPECT_EQ(buffer.channel[0][0], first);
 }
 
+// One generator step per sample, left channel first, whatever the block length.
+TEST(SignalBufferTest, DenormalNoiseTakesOneStepPerSampleInOrder) {
+  for (int frames : {256, 13, 1}) {
+    SCOPED_TRACE(frames);
+    SignalBuffer buffer;
+    buffer.init(2, frames);
+    for (int j = 0; j < frames; ++j) buffer.channel[1][j] = 0.25f * static_cast<float>(j);
+    uint32_t s = buffer.noiseSeed;
+    buffer.addDenormalNoise();
+    for (int c = 0; c < 2; ++c) {
+      for (int j = 0; j < frames; ++j) {
+        s = s * 1234567u + 890123u;
+        uint32_t bits = (s & 0x9E7F0000u) | 0x1E000000u;
+        float noise;
+        std::memcpy(&noise, &bits, sizeof noise);
+        const float expected = (c == 1 ? 0.25f * static_cast<float>(j) : 0.0f) + noise;
+        ASSERT_EQ(buffer.channel[c][j], expected) << "channel " << c << " sample " << j;
+      }
+    }
+    EXPECT_EQ(buffer.noiseSeed, s);
+  }
+}
+
 TEST(SignalBufferTest, EachNewBufferAdvancesTheSharedSeed) {
   SignalBuffer a, b;
   EXPECT_EQ(b.noiseSeed, a.noiseSeed * 1234567u + 890123u);
