@@ -69,6 +69,35 @@ void Voice::glideTo(int newNote, float time, float curve) {
 
 bool Voice::isActive() const { return gated ? sounding : held; }
 
+// The two channels' filters run side by side in one loop, their states in registers.
+void Voice::blockDc(SignalBuffer& out) {
+  const float k = dcCoefficient;
+  if (out.channelCount == 2) {
+    float* left = out.channel[0];
+    float* right = out.channel[1];
+    float stateLeft = dcState[0], stateRight = dcState[1];
+    for (int j = 0; j < out.frameCount; ++j) {
+      const float yLeft = left[j] - stateLeft;
+      const float yRight = right[j] - stateRight;
+      stateLeft += k * yLeft;
+      stateRight += k * yRight;
+      left[j] = yLeft;
+      right[j] = yRight;
+    }
+    dcState[0] = stateLeft;
+    dcState[1] = stateRight;
+    return;
+  }
+  float* samples = out.channel[0];
+  float state = dcState[0];
+  for (int j = 0; j < out.frameCount; ++j) {
+    const float y = samples[j] - state;
+    state += k * y;
+    samples[j] = y;
+  }
+  dcState[0] = state;
+}
+
 void Voice::render(SignalBuffer& dest, bool fade) {
   float blockEndPitch = static_cast<float>(note);
   if (!glideEnabled) {
@@ -97,14 +126,7 @@ void Voice::render(SignalBuffer& dest, bool fade) {
         for (int j = 0; j < 256; ++j) out.channel[c][j] *= gain;
     }
     out.addDenormalNoise();
-    for (int c = 0; c < out.channelCount; ++c) {
-      float* samples = out.channel[c];
-      for (int j = 0; j < out.frameCount; ++j) {
-        float y = samples[j] - dcState[c];
-        dcState[c] += dcCoefficient * y;
-        samples[j] = y;
-      }
-    }
+    blockDc(out);
     if (fade) out.fadeOut();
     out.addTo(dest);
   }

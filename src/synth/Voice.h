@@ -58,4 +58,8 @@ class Voice {
   float voiceGlideCurve = 0.5f;
   // Order of the latest note start, used to pick a voice to steal.
   int64_t startedAt = 0;
+
+ private:
+  // The output's DC blocker, in place: y = x - s, then s += coefficient * y, per channel.
+  void blockDc(SignalBuffer& out);
 };
