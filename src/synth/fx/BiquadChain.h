@@ -24,6 +24,10 @@ class BiquadChain {
   // Filters n <= 256 samples (input may equal output), reaching the target
   // coefficients at the last sample; they then become the current ones.
   void run(const float* input, float* output, int n);
+  // Runs two chains (the two channels of one filter) as each run() would, their sections
+  // side by side in one loop.
+  static void runPair(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,
+                      const float* inRight, float* outRight, int n);
   void setSampleRate(float rate) { sampleRate = rate; }
 
   BiquadSection current[kMaxSections];

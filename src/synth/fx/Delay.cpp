@@ -141,8 +141,7 @@ void Delay::writeFeedback(const SignalBuffer& in, int c, int points, int length)
 // The filters shape the block just written, so every repeat passes them once more.
 void Delay::filterFeedback(Filter& filter) {
   filter.designFixed(440.0 * std::pow(2.0, (filter.cutoff - 69.0) / 12.0));
-  filter.left.run(ring.block(0), ring.block(0), kBlock);
-  filter.right.run(ring.block(1), ring.block(1), kBlock);
+  BiquadChain::runPair(filter.left, filter.right, ring.block(0), ring.block(0), ring.block(1), ring.block(1), kBlock);
 }
 
 void Delay::writeOutput(const SignalBuffer& in, SignalBuffer& out, int c, int points, int length) {

@@ -290,8 +290,8 @@ void Filter::process() {
     int begin = i * length, end = begin + length;
     Settings s = evaluate(end);
     designChains(s, false);
-    left.run(in->channel[0] + begin, yLeft + begin, length);
-    right.run(in->channel[1] + begin, yRight + begin, length);
+    BiquadChain::runPair(left, right, in->channel[0] + begin, yLeft + begin, in->channel[1] + begin,
+                         yRight + begin, length);
     float step = (compensationGain(s) - gain) / static_cast<float>(length);
     for (int j = begin; j < end; ++j) {
       yLeft[j] *= gain;
