@@ -17,7 +17,11 @@ constexpr int kBlock = 256;
 
 }  // namespace
 
-float pitchFrequency(float pitch) { return 440.0f * std::pow(2.0f, (pitch - 69.0f) / 12.0f); }
+float pitchFrequency(const Node& oscillator, int t, int32_t coarse, float fine) {
+  float pitch = oscillator.parameterModulations[0].modulationAt(t) + oscillator.voice->pitchSignal.sampleAt(t) +
+                static_cast<float>(coarse) + fine;
+  return 440.0f * std::pow(2.0f, (pitch - 69.0f) / 12.0f);
+}
 
 float fastSine(float x) {
   if (x < -kPi) x += kTwoPi;
@@ -31,18 +35,10 @@ float noiseColorCoefficient(float gain) {
   return 2.0f * a / (a + 1.0f);
 }
 
-float uniformNoise(uint32_t& state) {
-  state = state * 1234567u + 890123u;
-  uint32_t bits = (state & 0x7FFFFFu) | 0x40000000u;
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value - 3.0f;
-}
-
 PinkNoise::PinkNoise(int seed) : state(noiseSeed(seed)) {
   sum = 0.0f;
   for (float& row : rows) {
-    row = uniformNoise(state) / 6.0f;
+    row = noiseRandomSigned(state) / 6.0f;
     sum += row;
   }
   last = sum;
@@ -53,7 +49,7 @@ float PinkNoise::next() {
   state = state * 1234567u + 890123u;
   uint32_t r = (state >> 12) & 63u;
   int row = r < 33 ? 0 : r < 49 ? 1 : r < 57 ? 2 : r < 61 ? 3 : r < 63 ? 4 : 5;
-  float value = uniformNoise(state) / 6.0f;
+  float value = noiseRandomSigned(state) / 6.0f;
   sum += value - rows[row];
   rows[row] = value;
   last = last + (sum - last) * coefficient;
@@ -90,11 +86,7 @@ bool Oscillator::isSounding(bool query) {
 }
 
 // Radians per sample at sample t of the block.
-float Oscillator::phaseIncrement(int t) const {
-  float pitch = parameterModulations[0].modulationAt(t) + voice->pitchSignal.sampleAt(t) +
-                static_cast<float>(coarse) + fine;
-  return kTwoPi * pitchFrequency(pitch) / sampleRate;
-}
+float Oscillator::phaseIncrement(int t) const { return kTwoPi * pitchFrequency(*this, t, coarse, fine) / sampleRate; }
 
 float Oscillator::noiseCoefficient(int t) const {
   float db = clampValue(parameterModulations[2].modulationAt(t) + noiseColor, -20.0f, 0.0f);
@@ -179,7 +171,7 @@ void Oscillator::process() {
         float c = noiseCoefficient(begin);
         const float dc = (noiseCoefficient(end) - c) / static_cast<float>(step);
         for (int i = begin; i < end; ++i) {
-          float r = noiseType == 1 ? pinkNoise.next() : uniformNoise(whiteSeed);
+          float r = noiseType == 1 ? pinkNoise.next() : noiseRandomSigned(whiteSeed);
           noiseState = noiseState + c * (r - noiseState);
           samples[i] = noiseState / std::sqrt(c);
           c += dc;
@@ -191,7 +183,7 @@ void Oscillator::process() {
         const float da = (parameterModulations[3].modulationAt(end) + phaseNoise - a) / static_cast<float>(step);
         for (int i = begin; i < end; ++i) {
           samples[i] = fastSine(phase);
-          phase += w + a * std::sqrt(w) * uniformNoise(whiteSeed);
+          phase += w + a * std::sqrt(w) * noiseRandomSigned(whiteSeed);
           if (phase > kTwoPi) phase -= kTwoPi;
           w += dw;
           a += da;

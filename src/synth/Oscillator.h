@@ -6,8 +6,10 @@
 
 #include "synth/Node.h"
 
-// Frequency in Hz of note number `pitch` (69 is 440 Hz), shared by the oscillators.
-float pitchFrequency(float pitch);
+// Frequency in Hz at sample t of the block of an oscillator that follows its voice pitch:
+// 440 * 2^((m + p + coarse + fine - 69) / 12), m being its modulation slot 1 (semitones)
+// and p the voice pitch. Shared by the oscillators.
+float pitchFrequency(const Node& oscillator, int t, int32_t coarse, float fine);
 
 // Parabolic sine approximation for x in [-3π, 3π] (wrapped once into [-π, π]).
 float fastSine(float x);
@@ -15,9 +17,6 @@ float fastSine(float x);
 // Coefficient 2a / (a + 1), a = 2 * 2^(-1/gain), of the one-pole noise colour filters:
 // 1 at gain 1, 2^-8 / (1 + 2^-9) at gain 0.1.
 float noiseColorCoefficient(float gain);
-
-// One generator step, read as a uniform value in [-1, 1).
-float uniformNoise(uint32_t& state);
 
 // Rows-and-sum pink noise: six rows updated at halving rates, summed.
 class PinkNoise {

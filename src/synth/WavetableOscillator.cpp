@@ -146,11 +146,7 @@ void WavetableOscillator::resetPhases() {
   }
 }
 
-float WavetableOscillator::frequencyAt(int t) const {
-  float pitch = parameterModulations[0].modulationAt(t) + voice->pitchSignal.sampleAt(t) +
-                static_cast<float>(coarse) + fine;
-  return pitchFrequency(pitch);
-}
+float WavetableOscillator::frequencyAt(int t) const { return pitchFrequency(*this, t, coarse, fine); }
 
 int WavetableOscillator::noteTableIndex(float f) const {
   return clampedIndex(12.0f * logBase2(f / kNoteZeroFrequency), noteBank->tableCount());
