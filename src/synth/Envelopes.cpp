@@ -29,12 +29,9 @@ void ASDRGain::setSampleRate(float rate) {
 }
 
 void ASDRGain::process() {
+  SignalBuffer* in = passedInput();
+  if (!in) return;
   SignalBuffer* out = outputs[0];
-  SignalBuffer* in = inputBuffer(0);
-  if (!in) {
-    out->clear();
-    return;
-  }
   in->copyTo(*out);
   in->addDenormalNoise();
 

@@ -88,6 +88,15 @@ bool Node::isInputSounding(bool query) {
   return soundingMemo;
 }
 
+bool Node::isEitherInputSounding(bool query) {
+  if (soundingMemo) return true;
+  bool inputSounding = false;
+  for (int i = 0; i < 2; ++i)
+    if (hasInput(i) && inputs[i].source->isSounding(query)) inputSounding = true;
+  soundingMemo = inputSounding && query;
+  return soundingMemo;
+}
+
 SignalBuffer* Node::passedInput() {
   SignalBuffer* in = inputBuffer(0);
   if (!in) outputs[0]->clear();

@@ -50,6 +50,9 @@ class Node {
   // Sounding test of a node that passes input 0 through: true when input 0 is
   // connected and sounding and the query is true; remembered for the block.
   bool isInputSounding(bool query);
+  // The same for a node of two inputs: true when either is connected and sounding and the
+  // query is true.
+  bool isEitherInputSounding(bool query);
   // Input 0's buffer for a node that passes it on; without one, output 0 is silenced
   // and null returned.
   SignalBuffer* passedInput();

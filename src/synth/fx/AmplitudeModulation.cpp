@@ -17,15 +17,6 @@ void AmplitudeModulation::setParameter(int index, float value) {
 
 void AmplitudeModulation::noteOn(int, int) { resetPending = true; }
 
-bool AmplitudeModulation::isSounding(bool query) {
-  if (soundingMemo) return true;
-  bool inputSounding = false;
-  for (int i = 0; i < 2; ++i)
-    if (hasInput(i) && inputs[i].source->isSounding(query)) inputSounding = true;
-  soundingMemo = inputSounding && query;
-  return soundingMemo;
-}
-
 void AmplitudeModulation::addTerm(const SignalBuffer& term, float& gain, float level, int slot, int points,
                                   int length) {
   const ParameterModulation& modulation = parameterModulations[slot];

@@ -13,7 +13,7 @@ class AmplitudeModulation : public Node {
   // 1 product level, 2 input 0 level, 3 input 1 level (dB); modulation slots add to them.
   void setParameter(int index, float value) override;
   void noteOn(int note, int velocity) override;
-  bool isSounding(bool query) override;
+  bool isSounding(bool query) override { return isEitherInputSounding(query); }
 
   float productLevel = 0.0f;
   float inputLevels[2] = {0.0f, 0.0f};

@@ -75,13 +75,6 @@ void CrossFade::process() {
   resetPending = false;
 }
 
-bool CrossFade::isSounding(bool query) {
-  if (soundingMemo) return true;
-  bool input = (hasInput(0) && inputs[0].source->isSounding(query)) || (hasInput(1) && inputs[1].source->isSounding(query));
-  soundingMemo = input && query;
-  return soundingMemo;
-}
-
 Pan::Pan(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode)
     : Node(instrument, voice, nodeIndex, section, typeCode, 1, 1, 1) {}
 
@@ -93,12 +86,9 @@ void Pan::setParameter(int index, float value) {
 void Pan::noteOn(int /*note*/, int /*velocity*/) { resetPending = true; }
 
 void Pan::process() {
+  const SignalBuffer* in = passedInput();
+  if (!in) return;
   SignalBuffer* out = outputs[0];
-  const SignalBuffer* in = inputBuffer(0);
-  if (!in) {
-    out->clear();
-    return;
-  }
   for (int c = 0; c < 2; ++c) {
     auto gainAt = [&](int t) {
       return law.gain(share(c, position + parameterModulations[0].modulationAt(t))) * law.correction;
@@ -119,12 +109,9 @@ void StereoWidth::setParameter(int index, float value) {
 void StereoWidth::noteOn(int /*note*/, int /*velocity*/) { resetPending = true; }
 
 void StereoWidth::process() {
+  const SignalBuffer* in = passedInput();
+  if (!in) return;
   SignalBuffer* out = outputs[0];
-  const SignalBuffer* in = inputBuffer(0);
-  if (!in) {
-    out->clear();
-    return;
-  }
   auto widthAt = [&](int t) { return clampValue(width + parameterModulations[0].modulationAt(t), 0.0f, 1.0f); };
   rampThroughBlock(*this, ramp, resetPending, widthAt, [&](int j, float w) {
     float l = in->channel[0][j], r = in->channel[1][j];

@@ -32,8 +32,7 @@ class CrossFade : public Node {
   void process() override;
   void setParameter(int index, float value) override;
   void noteOn(int note, int velocity) override;
-  // Sounding while either input sounds.
-  bool isSounding(bool query) override;
+  bool isSounding(bool query) override { return isEitherInputSounding(query); }
 
   float position = 0.0f;
   PanLaw law;
