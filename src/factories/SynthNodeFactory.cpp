@@ -24,9 +24,6 @@ namespace {
 
 [[noreturn]] void unknownNodeType() { std::exit(-8); }
 
-// The node classes named in the comments below are added here as they are built;
-// until then their codes create nothing.
-
 Node* createVoiceAudio(Instrument* instrument, Voice* voice, int index, int section, int code) {
   switch (code) {
     case 0:
@@ -122,14 +119,16 @@ Node* createInstrumentModulator(Instrument* instrument, Voice* voice, int index,
 
 Node* createVoiceModulator(Instrument* instrument, Voice* voice, int index, int section, int code) {
   switch (code) {
+    case 0:
+      return new LFO(instrument, voice, index, section, code);
+    case 1:
+      return new Envelope(instrument, voice, index, section, code);
+    case 2:
+      return new SampleAndHold(instrument, voice, index, section, code);
     case 5:
       return new KeyFollow(instrument, voice, index, section, code);
     case 6:
       return new Velocity(instrument, voice, index, section, code);
-    case 0:
-      return new LFO(instrument, voice, index, section, code);
-    case 2:
-      return new SampleAndHold(instrument, voice, index, section, code);
     case 7:
       return new Mix(instrument, voice, index, section, code);
     case 8:
@@ -140,8 +139,6 @@ Node* createVoiceModulator(Instrument* instrument, Voice* voice, int index, int 
       return new Gain(instrument, voice, index, section, code);
     case 11:
       return new Offset(instrument, voice, index, section, code);
-    case 1:
-      return new Envelope(instrument, voice, index, section, code);
     default:  // ignored
       return nullptr;
   }
