@@ -10,13 +10,6 @@
 
 namespace {
 
-uint64_t fnv1a(const int16_t* samples, size_t count) {
-  uint64_t hash = 14695981039346656037ull;
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(samples);
-  for (size_t i = 0; i < count * sizeof(int16_t); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  return hash;
-}
-
 // Renders the two-channel fixture as the show does, with float rounding toward zero and
 // the buffer noise seeds starting where a fresh process starts them.
 uint64_t renderFixture(int* frameCount) {

@@ -61,3 +61,11 @@ inline SongRenderResult renderedSong(const PackedSong& packed, int threads) {
   result.nextBufferSeed = SignalBuffer().noiseSeed;
   return result;
 }
+
+// FNV-1a of rendered samples' bytes: the held render hashes.
+inline uint64_t fnv1a(const int16_t* samples, size_t count) {
+  uint64_t hash = 14695981039346656037ull;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(samples);
+  for (size_t i = 0; i < count * sizeof(int16_t); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
