@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "mesh/LatitudeGrid.h"
 #include "mesh/VertexRecorder.h"
 
 namespace {
@@ -82,6 +88,46 @@ TEST_F(SuperEllipsoidTest, TwoRingsDrawNoQuadsAndTheCapsMeetAtTheEquator) {
   EXPECT_EQ(triangles[0][2].position, triangles[6][1].position);
   EXPECT_EQ(triangles[5][1].position.x, triangles[0][2].position.x);
   EXPECT_NEAR(triangles[5][1].position.y, triangles[0][2].position.y, 1e-6f);
+}
+
+// sign(t) · |t|^p, in double precision.
+double signedPowerD(double t, double p) { return t == 0 ? 0 : std::copysign(std::pow(std::fabs(t), p), t); }
+
+// The surface point at latitude phi and longitude theta, in double precision.
+std::array<double, 3> surfaceD(const Shape& s, double phi, double theta) {
+  const double c = signedPowerD(std::cos(phi), s.e1);
+  return {s.sx * c * signedPowerD(std::cos(theta), s.e2), s.sy * c * signedPowerD(std::sin(theta), s.e2),
+          s.sz * signedPowerD(std::sin(phi), s.e1)};
+}
+
+TEST_F(SuperEllipsoidTest, NormalsStandSquareToTheSurfaceForAnyExponents) {
+  // Exponents away from 1, where the normal's exponent 2 - e differs from the position's e.
+  // Odd ring and segment counts keep the grid off the angles where a power below 1 has no slope.
+  for (const Shape& shape : {Shape{1, 2, 3, 0.7f, 1.4f, 7, 9}, Shape{2, 1, 0.5f, 1.6f, 0.6f, 9, 11}}) {
+    SCOPED_TRACE(testing::Message() << "exponents " << shape.e1 << " " << shape.e2);
+    const VertexRecorder out = emitShape(shape);
+    ASSERT_EQ(out.batches.size(), 2u);
+    const auto quads = polygons(out.batches[0]);
+    ASSERT_EQ(quads.size(), static_cast<size_t>((shape.rings - 2) * shape.segments));
+    float worst = 0.0f;
+    for (int i = 1; i <= shape.rings - 2; ++i) {
+      for (int j = 0; j < shape.segments; ++j) {
+        const RecordedVertex& v = quads[(i - 1) * shape.segments + j][0];  // grid vertex (i, j)
+        const double phi = static_cast<double>(gridLatitude(i, shape.rings));
+        const double theta = static_cast<double>(gridLongitude(j, shape.segments));
+        // Tangents along the latitude and the longitude, by central differences.
+        const double h = 1e-5;
+        for (auto [dPhi, dTheta] : {std::pair{h, 0.0}, {0.0, h}}) {
+          const auto ahead = surfaceD(shape, phi + dPhi, theta + dTheta);
+          const auto behind = surfaceD(shape, phi - dPhi, theta - dTheta);
+          const Vec3 tangent{static_cast<float>(ahead[0] - behind[0]), static_cast<float>(ahead[1] - behind[1]),
+                             static_cast<float>(ahead[2] - behind[2])};
+          worst = std::max(worst, std::fabs(dot(v.normal, tangent)) / (length(v.normal) * length(tangent)));
+        }
+      }
+    }
+    EXPECT_LT(worst, 1e-4f);
+  }
 }
 
 TEST_F(SuperEllipsoidTest, SmallExponentsSquareTheShapeTowardsItsBox) {
