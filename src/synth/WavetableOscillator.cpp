@@ -34,7 +34,7 @@ WavetableOscillator* primaryOf(Instrument* instrument, int nodeIndex) {
 WavetableOscillator::WavetableOscillator(Instrument* instrument, Voice* voice, int nodeIndex, int section,
                                          int typeCode)
     : Node(instrument, voice, nodeIndex, section, typeCode, 0, 1, 1), primary(voice && voice->primary) {
-  decimator.design(kDecimatorTransition, kDecimatorAttenuation);
+  decimator.design(HalfBandFilter::kTransition, HalfBandFilter::kAttenuation);
   oversampled.init(2, kOversampledFrames);
   crossfadeBlock.init(1, kOversampledFrames);
   owner = primary ? this : primaryOf(instrument, nodeIndex);

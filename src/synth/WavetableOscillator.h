@@ -19,8 +19,6 @@ class WavetableOscillator : public Node {
  public:
   static constexpr int kCopies = 4;
   static constexpr int kOversampledFrames = 512;
-  static constexpr double kDecimatorTransition = 0.25132741228718347;
-  static constexpr double kDecimatorAttenuation = -80.0;
 
   WavetableOscillator(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
 

@@ -9,7 +9,8 @@ class SignalBuffer;
 class HalfBandFilter {
  public:
   static constexpr int kMaxCoefficients = 20;
-  // The design every filter of the synthesizer uses.
+  // The design every filter of the synthesizer uses (the angle is 0.08 pi to the digits
+  // that matter: 0.25132741228718347 gives the same coefficients).
   static constexpr double kTransition = 0.25132741;
   static constexpr double kAttenuation = -80.0;
 

@@ -66,6 +66,12 @@ TEST(HalfBandFilterTest, DesignGivesOrderThirteenAndItsSixCoefficients) {
   ASSERT_EQ(filter.count, 6);
   const float expected[] = {0.04536f, 0.16809f, 0.33715f, 0.52238f, 0.70806f, 0.89745f};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(filter.coefficients[i], expected[i], 5e-5f) << i;
+
+  // The angle to full precision, 0.08 pi, designs the same filter.
+  HalfBandFilter exact;
+  exact.design(0.25132741228718347, HalfBandFilter::kAttenuation);
+  ASSERT_EQ(exact.count, 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(exact.coefficients[i], filter.coefficients[i]) << i;
 }
 
 TEST(HalfBandFilterTest, UpThenDownReturnsALowSineWithASmallDelay) {
