@@ -66,7 +66,9 @@ void setCullMode(int mode) {
 
 void bindTexture(unsigned name, int unit) {
   unsigned int& bound = gRenderContext->boundTexture[unit];
-  if (bound == name) return;
+  // A unit switched off (cache 0) still holds its last texture, so it binds even name 0:
+  // otherwise the modes set next would reach that old texture.
+  if (bound == name && bound != 0) return;
   glActiveTexture(GL_TEXTURE0 + unit);
   if (bound == 0) glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, name);

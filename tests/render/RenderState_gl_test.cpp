@@ -282,6 +282,26 @@ TEST_F(RenderState, SampledBindingOfATextureAlreadyOnItsUnitSetsThatTexturesMode
   }
 }
 
+// A switched-off unit keeps its last texture bound in GL; binding texture 0 there must reach
+// GL, or the modes set next land on that old texture and its caches go stale.
+TEST_F(RenderState, BindingTextureZeroOnASwitchedOffUnitBindsZero) {
+  resetRenderState();
+  const unsigned old = newTexture();
+  bindTextureSampled(old, 1, kWrapRepeat, kFilterLinear);
+  resetRenderState();  // switches unit 1 off
+  bindTextureSampled(0, 1, kWrapClamp, kFilterNearest);
+  glActiveTexture(GL_TEXTURE1);
+  EXPECT_EQ(glInt(GL_TEXTURE_BINDING_2D), 0);
+  glBindTexture(GL_TEXTURE_2D, old);
+  GLint wrap = 0, filter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+  EXPECT_EQ(wrap, GL_REPEAT);
+  EXPECT_EQ(filter, GL_LINEAR);
+  EXPECT_EQ(rc()->wrapCache[old], kWrapRepeat);
+  resetRenderState();
+}
+
 }  // namespace
 
 namespace {
