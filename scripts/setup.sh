@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Sillow needs (when missing), then configures and builds.
-# Usage: scripts/setup.sh [build-dir]
+# Usage: scripts/setup.sh [build-dir [cmake options...]]; SETUP_TARGETS limits what is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${1:-build}"
+shift || true
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
@@ -28,5 +29,6 @@ fi
 
 WERROR=OFF
 [ -n "${CI:-}" ] && WERROR=ON
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSILLOW_WERROR="$WERROR" >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSILLOW_WERROR="$WERROR" "$@" >/dev/null
+# shellcheck disable=SC2086
+cmake --build "$BUILD_DIR" -j "$(nproc)" ${SETUP_TARGETS:+--target $SETUP_TARGETS}

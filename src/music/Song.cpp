@@ -39,6 +39,16 @@ Song* createSong(const PackedSong& packed) {
   return song;
 }
 
+void destroySong(Song* song) {
+  if (!song) return;
+  delete[] song->eventRows;
+  delete[] song->orderLists;
+  delete[] song->samples;
+  delete[] song->channelCursor;
+  delete[] song->patternStarts;
+  delete song;
+}
+
 int songPatternAt(const Song* song, int channel, int position) {
   if (position < 0 || position >= song->positionCount) return 0;
   return song->orderLists[channel][position];

@@ -54,6 +54,9 @@ extern void (*gSongProgress)(const char* message);
 extern void (*gSongKeepAlive)();
 
 Song* createSong(const PackedSong& packed);
+// Deletes a song with what unpacking and rendering allocated. The show keeps its song until
+// the process ends; tests and the fuzz targets release theirs.
+void destroySong(Song* song);
 void unpackSong(Song* song);
 // Builds one instrument per channel and renders the whole soundtrack into samples. The
 // blocks render on `threads` threads (0: one per processor); 1 renders them one

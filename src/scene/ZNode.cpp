@@ -38,10 +38,21 @@ ZNode::ZNode(int group_, int typeId_, const char* paramSpec, int outputKind) : g
   }
 }
 
+ZNode::~ZNode() {
+  for (int i = 0; i < paramCount; ++i) delete params[i];
+  delete[] params;
+}
+
 void ZNode::resizeParams(int kept, int total) {
   ZParam** grown = new ZParam*[total > 0 ? total : 1]();
-  for (int i = 0; i < kept && i < paramCount && i < total; ++i) grown[i] = params[i];
-  params = grown;  // the old array lives on like every other start-up allocation
+  for (int i = 0; i < paramCount; ++i) {
+    if (i < kept && i < total)
+      grown[i] = params[i];
+    else
+      delete params[i];
+  }
+  delete[] params;
+  params = grown;
   paramCount = total;
 }
 
@@ -67,6 +78,16 @@ void ZNode::link(ZPage* pg, int x, int y) {
       previous = resolved;
     }
   }
+}
+
+void destroyScene(ZScene* scene) {
+  if (!scene) return;
+  for (ZPage* page : scene->pages) {
+    if (!page) continue;
+    for (ZNode* node : page->cells) delete node;
+    delete page;
+  }
+  delete scene;
 }
 
 ZNode* resolve(ZNode* node) {

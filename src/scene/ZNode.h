@@ -58,7 +58,8 @@ class ZNode {
   // (f float, i integer, e enumeration, t placeholder, L function link,
   // x shader text, s string, c colour, v vector), '*' after a letter marks it linkable.
   ZNode(int group, int typeId, const char* paramSpec, int outputKind = kOutputNone);
-  virtual ~ZNode() = default;
+  // Deletes the parameters with their array.
+  virtual ~ZNode();
 
   virtual void evaluate() {}
   virtual void render() { evaluate(); }
@@ -114,6 +115,10 @@ class ZScene {
 };
 
 extern ZScene* gScene;
+
+// Deletes a scene with its pages and nodes. The show keeps its scene until the process ends;
+// the tools, the tests and the fuzz targets that build many scenes release them.
+void destroyScene(ZScene* scene);
 
 // The node that stands for a reference: pass and call nodes are followed to what they stand for.
 ZNode* resolve(ZNode* node);

@@ -6,57 +6,13 @@
 #include "app/ZPlayer.h"
 #include "render/Shaders.h"
 #include "render/ZMaterial.h"
+#include "scene/FakeShaderBackend.h"
 #include "scene/SceneFixtures.h"
 #include "scene/SceneLoader.h"
 #include "scene/ShaderBackend.h"
 #include "texgen/ZPPEffect.h"
 
 namespace {
-
-// Links programs without GL: the custom uniforms of a program come from a table keyed by its
-// fragment shader's source, those of effect definitions from a list in link order.
-class FakeShaderBackend : public ShaderBackend {
- public:
-  std::map<std::string, std::vector<std::string>> programUniforms;
-  std::vector<std::vector<std::string>> effectUniforms;
-  std::vector<ZShader*> compiled;
-  std::vector<ZNode*> linked;
-  std::vector<ZNode*> vertexSources;
-
-  void compileShader(ZShader* shader) override {
-    compiled.push_back(shader);
-    shader->shader = 100 + static_cast<unsigned>(compiled.size());
-  }
-  void linkProgramNode(ZProgramNode* node) override {
-    linked.push_back(node);
-    auto* fragment = static_cast<ZShader*>(resolve(node->input(1)));
-    fill(node->record, fragment ? programUniforms[fragment->source] : std::vector<std::string>());
-  }
-  void linkEffectDefinition(ZCreatePPEffect* node, ZNode* operatorVertexSource) override {
-    linked.push_back(node);
-    vertexSources.push_back(operatorVertexSource);
-    size_t index = vertexSources.size() - 1;
-    fill(node->record, index < effectUniforms.size() ? effectUniforms[index] : std::vector<std::string>());
-  }
-
- private:
-  void fill(ProgramRecord& record, const std::vector<std::string>& names) {
-    record.program = nextProgram_++;
-    record.uniformCount = static_cast<int>(names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
-      UniformEntry& u = record.customUniforms[i];
-      std::strncpy(u.name, names[i].c_str(), sizeof(u.name) - 1);
-      u.location = static_cast<int>(i);
-      switch (names[i][0]) {
-        case 'f': u.kind = kUniformFloat; break;
-        case 'i': u.kind = kUniformInt; break;
-        case 'v': u.kind = kUniformVec3; break;
-        case 'c': u.kind = kUniformColor; break;
-      }
-    }
-  }
-  unsigned nextProgram_ = 1;
-};
 
 std::vector<std::string> gMessages;
 

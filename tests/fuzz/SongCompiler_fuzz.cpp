@@ -1,0 +1,55 @@
+// libFuzzer target for the song compiler. A source that compiles must dump to a source that
+// compiles to the same arrays, and the song must play: unpacked, its instruments built by the
+// synthesizer's factory, and its first blocks rendered.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "contentc/SongCompiler.h"
+#include "music/SongRenderer.h"
+#include "music/SongSequencer.h"
+#include "synth/Instrument.h"
+
+namespace {
+
+constexpr int kBlocks = 8;
+
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  CompiledSong first;
+  std::vector<std::string> errors;
+  if (!compileSong(text, "fuzz.song", first, errors)) return 0;
+
+  const std::string dumped = dumpSong(first.packed());
+  CompiledSong second;
+  if (!compileSong(dumped, "dump.song", second, errors)) fail("the dump does not compile:", errors.front() + "\n" + dumped);
+  if (songToCpp(second.packed()) != songToCpp(first.packed())) fail("the dump compiles to other arrays:", dumped);
+
+  Song* song = createSong(first.packed());
+  unpackSong(song);
+  Instrument** instruments = buildSongInstruments(song);
+  SignalBuffer mix;
+  mix.init(2, kSongBlockFrames);
+  std::vector<int16_t> samples(2 * kSongBlockFrames * kBlocks);
+  int16_t* out = samples.data();
+  song->rowSamples = 256.0f;
+  for (int block = 0; block < kBlocks; ++block) {
+    stepSongRow(song);
+    for (int c = 0; c < song->channelCount; ++c) dispatchSongEvents(song, c, *instruments[c]);
+    out = renderMixedBlock(instruments, song->channelCount, mix, song->masterGain, out);
+    song->rowSamples += 256.0f;
+  }
+  for (int c = 0; c < song->channelCount; ++c) delete instruments[c];
+  delete[] instruments;
+  destroySong(song);
+  return 0;
+}
