@@ -9,7 +9,9 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kDefaultFamily = "sans-serif";
+// The show asks for variable-pitch faces of the Roman family: a face that cannot be found
+// gives way to a serif one.
+constexpr const char* kDefaultFamily = "serif";
 constexpr const char* kGenericFamilies[] = {"sans-serif", "serif", "monospace", "fantasy", "cursive"};
 
 // The family list of a pattern after fontconfig's substitutions: the name, its aliases

@@ -32,6 +32,10 @@ TEST(FontFaceResolver, MissingFacesFallBackToTheDefaultFace) {
   ResolvedFace fallback;
   ASSERT_TRUE(resolveFontFace(nullptr, 400, false, &fallback));
   EXPECT_FALSE(fallback.substituted);
+  // A serif face, as the Roman family that the show asks for.
+  EXPECT_EQ(fallback.family.find("Sans"), std::string::npos) << fallback.family;
+  EXPECT_TRUE(fallback.family.find("Serif") != std::string::npos || fallback.family.find("Roman") != std::string::npos)
+      << fallback.family;
 
   // Impact is only known as a "fantasy" face, whose preferred stand-in here is a dingbat
   // font; a generic stand-in is not the face and must not be taken for it.
