@@ -78,8 +78,12 @@ extern GlEntryPoints gGl;
 // Fills the table in order through the platform's GL loader. Needs a current context.
 void loadGlEntryPoints();
 
-// Name of the first entry point that the program calls but the driver lacks; empty when complete.
+// What the program needs but the current context lacks: "OpenGL 2.0", an extension name or
+// the name of an entry point; empty when everything is there. Mesa hands out a stub for any
+// name, so the version and extension strings decide first.
 std::string missingGlEntryPoint();
+// The same decision from a GL_VERSION and a GL_EXTENSIONS string.
+std::string missingGlFeature(const std::string& version, const std::string& extensions);
 
 #define glCreateProgram (gGl.glCreateProgram_)
 #define glDeleteProgram (gGl.glDeleteProgram_)

@@ -80,13 +80,19 @@ void ZNode::link(ZPage* pg, int x, int y) {
   }
 }
 
-void destroyScene(ZScene* scene) {
-  if (!scene) return;
-  for (ZPage* page : scene->pages) {
+void clearScene(ZScene* scene) {
+  for (ZPage*& page : scene->pages) {
     if (!page) continue;
     for (ZNode* node : page->cells) delete node;
     delete page;
+    page = nullptr;
   }
+  scene->pageCount = 0;
+}
+
+void destroyScene(ZScene* scene) {
+  if (!scene) return;
+  clearScene(scene);
   delete scene;
 }
 

@@ -116,8 +116,9 @@ class ZScene {
 
 extern ZScene* gScene;
 
-// Deletes a scene with its pages and nodes. The show keeps its scene until the process ends;
-// the tools, the tests and the fuzz targets that build many scenes release them.
+// Deletes the pages of a scene with their nodes, then (destroyScene) the scene itself. The
+// show keeps its scene until the process ends; the tests and the fuzz targets release theirs.
+void clearScene(ZScene* scene);
 void destroyScene(ZScene* scene);
 
 // The node that stands for a reference: pass and call nodes are followed to what they stand for.

@@ -157,6 +157,7 @@ TEST_F(BlockRenderer, DispatchesEventsOfPassedRowsAtTheNextBlock) {
   mix.init(2, 256);
   renderSongBlocks(song, players, mix);
   EXPECT_EQ(player.log, (std::vector<std::string>{"37 on 60 1", "37 on 62 2"}));
+  destroySong(song);
 }
 
 TEST_F(BlockRenderer, ClipsTheScaledMix) {

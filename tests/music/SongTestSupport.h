@@ -17,6 +17,7 @@
 struct TestSong {
   CompiledSong arrays;
   Song* song = nullptr;
+  ~TestSong() { destroySong(song); }
 };
 
 inline std::unique_ptr<TestSong> unpackedSong(const std::string& text) {

@@ -36,6 +36,7 @@ TEST(Song, UnpackWrapsTheRunningRowSumAtEightBits) {
   Song* song = createSong(arrays.packed());
   unpackSong(song);
   EXPECT_EQ(std::vector<uint8_t>(song->eventRows, song->eventRows + 3), (std::vector<uint8_t>{200, 44, 44}));
+  destroySong(song);
 }
 
 class LiveCursor : public testing::Test {
@@ -119,6 +120,7 @@ TEST(Song, LiveCursorPassesOverPositionsWithoutRows) {
   advanceSongCursor(song, 8.5f * kRowSeconds);
   EXPECT_EQ(song->currentPosition, 4);
   EXPECT_EQ(song->currentRow, 0);
+  destroySong(song);
 }
 
 TEST(Song, SongSecondsCountsRowsOfEarlierPositions) {

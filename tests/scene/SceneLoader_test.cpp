@@ -23,11 +23,16 @@ class SceneLoaderTest : public ::testing::Test {
     savedMessage_ = gSceneMessage;
     gSceneMessage = [](const char* text) { gMessages.push_back(text); };
   }
-  void TearDown() override { gSceneMessage = savedMessage_; }
+  void TearDown() override {
+    gSceneMessage = savedMessage_;
+    destroyScene(gScene);
+    gScene = nullptr;
+  }
 
   void load(const std::string& fixture) { load(compileSceneFixture(fixture)); }
   void load(const CompiledScene& scene) {
     compiled_ = scene;
+    destroyScene(gScene);
     gScene = nullptr;
     loadScene(&player, compiled_.packed(), backend);
   }

@@ -25,6 +25,7 @@ class GridTest : public ::testing::Test {
     scene.pages[1] = new ZPage(&scene);
     scene.pageCount = 2;
   }
+  void TearDown() override { clearScene(&scene); }
 
   ZScene scene;
 };
