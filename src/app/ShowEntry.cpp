@@ -6,6 +6,7 @@
 #include "app/WindowShell.h"
 #include "app/ZPlayer.h"
 #include "platform/MessageBox.h"
+#include "platform/StopSignals.h"
 #include "render/GlEntryPoints.h"
 #include "render/GlShaderBackend.h"
 #include "render/Programs.h"
@@ -47,9 +48,10 @@ int runShow(const std::string& commandLine, const PackedScene& scene, const Pack
 
   GlShaderBackend backend;
   gPlayer = new ZPlayer();
+  platform::catchStopSignals();
   gPlayer->startUp(scene, song, backend);
 
-  const int code = runMessageLoop();
+  const int code = gPlayer->loading ? 0 : runMessageLoop();
   shutdownShowWindow();
   return code;
 }

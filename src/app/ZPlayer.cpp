@@ -12,6 +12,7 @@
 #include "music/Song.h"
 #include "platform/Events.h"
 #include "platform/GlContext.h"
+#include "platform/StopSignals.h"
 #include "platform/Timer.h"
 #include "render/GlEntryPoints.h"
 #include "render/Matrix.h"
@@ -81,6 +82,7 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
   gSongProgress = &showSongProgress;
   // The blocks render on their own threads while this one waits with the loading screen up.
   gSongKeepAlive = &platform::keepWindowResponsive;
+  gSongStop = &platform::stopSignalled;
   unpackSong(gSong);
   if (gShell.cacheMusic)
     renderSongCached(gSong, "music.dat", renderThreads);
@@ -88,6 +90,7 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
     renderSong(gSong, renderThreads);
   gSongKeepAlive = nullptr;
   rewindSong(gSong);
+  if (platform::stopSignalled()) return;
   if (gSoundOutput) gSoundOutput->fill(static_cast<size_t>(gSong->frameCount), gSong->samples);
 
   showTime = 0.0f;
@@ -105,6 +108,7 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
 
   SceneIterator nodes(gScene);
   while (ZNode* node = nodes.next()) {
+    if (platform::stopSignalled()) return;
     if (!startUpTimes) {
       node->precalc();
       continue;
@@ -121,9 +125,10 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
     message = "done";
     fade = 1.0f - gShowClock.seconds();
     draw();
-    if (capture) break;
+    if (capture || platform::stopSignalled()) break;
     platform::sleepMilliseconds(1);
   } while (gShowClock.seconds() < 3.0f);
+  if (platform::stopSignalled()) return;
 
   loading = false;
   seek(startTime, true);

@@ -47,7 +47,9 @@ class ZPlayer {
   // Runs the whole start-up sequence over the packed content: music, scene, precalculation,
   // the fade of the loading screen, then starts the clock and the sound together. The
   // shell's cache-music flag chooses the music cache.
-  // The player must be gPlayer; a GL context must be current.
+  // The player must be gPlayer; a GL context must be current. Ctrl+C or SIGTERM (once
+  // caught, see platform/StopSignals.h) cuts it short: it returns at its next step, with
+  // loading still set.
   void startUp(const PackedScene& scene, const PackedSong& song, ShaderBackend& backend);
 
   // Puts show time, clock, song cursor and sound at time t (clamped to the music), as a

@@ -97,5 +97,6 @@ void writeCache(const Song* song, const char* path) {
 void renderSongCached(Song* song, const char* path, int threads) {
   if (readCache(song, path)) return;
   renderSong(song, threads);
+  if (gSongStop && gSongStop()) return;  // a render cut short is no soundtrack to keep
   writeCache(song, path);
 }

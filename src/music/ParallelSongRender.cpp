@@ -112,6 +112,13 @@ class BlockRender {
         if (gSongProgress) gSongProgress(song_->progressText);
       }
       if (mixed == chunks_) return;
+      if (gSongStop && gSongStop()) {
+        // The threads finish the chunk they hold and end; the rest stays silent.
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+        workChanged_.notify_all();
+        return;
+      }
       if (gSongKeepAlive) gSongKeepAlive();
     }
   }
@@ -121,7 +128,7 @@ class BlockRender {
   void work() {
     std::fesetround(rounding_);
     std::unique_lock<std::mutex> lock(mutex_);
-    while (mixedChunks_ < chunks_) {
+    while (mixedChunks_ < chunks_ && !stopped_) {
       const int oldest = mixedChunks_;
       if (!mixing_ && rendered_[oldest] == channels_) {
         mixing_ = true;
@@ -224,6 +231,7 @@ class BlockRender {
   int mixedSeen_ = 0;
   int idle_ = 0;  // threads waiting for work
   bool mixing_ = false;
+  bool stopped_ = false;  // gSongStop asked the render to end
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 Song* gSong = nullptr;
 void (*gSongProgress)(const char* message) = nullptr;
 void (*gSongKeepAlive)() = nullptr;
+bool (*gSongStop)() = nullptr;
 
 namespace {
 

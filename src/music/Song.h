@@ -52,6 +52,9 @@ extern void (*gSongProgress)(const char* message);
 // Called on the thread that asked for the render, a few times a second while the blocks
 // render, so that a window keeps answering the window system; null does nothing.
 extern void (*gSongKeepAlive)();
+// Asked before every block; when it answers true the render stops there (the rest stays
+// silent) and no cache is written. Null never stops.
+extern bool (*gSongStop)();
 
 Song* createSong(const PackedSong& packed);
 // Deletes a song with what unpacking and rendering allocated. The show keeps its song until

@@ -130,6 +130,7 @@ void renderSongBlocks(Song* song, Player* const* players, SignalBuffer& mix) {
 
   int16_t* out = song->samples;
   for (int k = 0; k < blocks; ++k) {
+    if (gSongStop && gSongStop()) return;
     if (sequenceSongBlock(song, players) && gSongProgress) gSongProgress(song->progressText);
     out = renderMixedBlock(players, song->channelCount, mix, song->masterGain, out);
     song->rowSamples += 256.0f;

@@ -15,14 +15,6 @@ start_show() {
   WINDOW=$(wait_window "Sillow") || fail "no show window after answering No"
 }
 
-# Lit pixels where "precalc" is drawn: from 30 % of the width, between 30 % and 50 % of the
-# height from the top.
-precalc_pixels() {
-  import -window root "$WORK/shot.png" 2>/dev/null || return 1
-  LIT=$(convert "$WORK/shot.png" -crop 960x216+576+324 +repage -colorspace Gray -threshold 25% \
-        -format "%[fx:mean*w*h]" info:)
-  LIT=${LIT%.*}
-}
 precalc_shown() { precalc_pixels && [ "$LIT" -gt 100 ] && PEAK=$LIT; }
 precalc_fading() { precalc_pixels && [ $((2 * LIT)) -lt "$PEAK" ]; }
 

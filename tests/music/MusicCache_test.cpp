@@ -115,6 +115,16 @@ TEST(MusicCache, UnwritableCacheWarnsOnceAndKeepsTheSoundtrack) {
   }
 }
 
+// A render cut short by a stop request (Ctrl+C while loading) is no soundtrack to keep.
+TEST(MusicCache, RenderStoppedEarlyWritesNoCache) {
+  std::string path = scratchDir("stopped") + "/music.dat";
+  auto fixture = unpackedSong(kShortSong);
+  gSongStop = [] { return true; };
+  renderSongCached(fixture->song, path.c_str());
+  gSongStop = nullptr;
+  EXPECT_EQ(fileSize(path), -1);
+}
+
 TEST(MusicCache, FrameCountBeyondThe32BitCounterIsRenderedAgainWithOneWarning) {
   // Sparse files: 2^31 frames do not fit, and 2^32 + 2 frames would wrap to 2.
   for (long long bytes : {8LL << 30, (16LL << 30) + 8}) {

@@ -74,6 +74,15 @@ press() {  # window key
   xdotool key "$2"
 }
 
+# Sets LIT to the lit pixels where the loading screen draws "precalc": from 30 % of the width,
+# between 30 % and 50 % of the height from the top.
+precalc_pixels() {
+  import -window root "$WORK/shot.png" 2>/dev/null || return 1
+  LIT=$(convert "$WORK/shot.png" -crop 960x216+576+324 +repage -colorspace Gray -threshold 25% \
+        -format "%[fx:mean*w*h]" info:)
+  LIT=${LIT%.*}
+}
+
 # Sends WM_DELETE_WINDOW, as a window manager's close button does.
 close_window() {
   python3 - "$1" <<'PY'
