@@ -51,7 +51,6 @@ uint64_t renderHash(bool waitForWorkers) {
   for (int i = 0; i < 2 * song->frameCount; ++i) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(song->samples[i])));
   for (int c = 0; c < song->channelCount; ++c) delete instruments[c];  // joins the workers
   delete[] instruments;
-  delete[] song->samples;
   return peak > 3000 ? hash : 0;
 }
 
