@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "synth/Instrument.h"
+
 Song* gSong = nullptr;
 void (*gSongProgress)(const char* message) = nullptr;
 void (*gSongKeepAlive)() = nullptr;
@@ -42,6 +44,9 @@ Song* createSong(const PackedSong& packed) {
 
 void destroySong(Song* song) {
   if (!song) return;
+  if (song->instruments)
+    for (int c = 0; c < song->channelCount; ++c) delete song->instruments[c];  // joins their workers
+  delete[] song->instruments;
   delete[] song->eventRows;
   delete[] song->orderLists;
   delete[] song->samples;
