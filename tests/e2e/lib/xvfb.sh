@@ -74,6 +74,17 @@ press() {  # window key
   xdotool key "$2"
 }
 
+# Answers a message box with a key: presses it until the box goes away, as a key that
+# arrives while the box is still starting up may be lost.
+gone() { ! mapped "$1"; }
+answer() {  # window key
+  for _ in $(seq 10); do
+    press "$1" "$2"
+    wait_for 5 gone "$1" && return 0
+  done
+  fail "window $1 did not take the answer $2"
+}
+
 # Sets LIT to the lit pixels where the loading screen draws "precalc": from 30 % of the width,
 # between 30 % and 50 % of the height from the top.
 precalc_pixels() {
