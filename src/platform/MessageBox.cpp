@@ -19,6 +19,12 @@ Uint32 iconFlag(MessageIcon icon) {
   return 0;
 }
 
+// SDL tries its helper programs (zenity) before its own X11 box, and on a loaded machine
+// that attempt now and then fails the whole call; a second try shows the box.
+bool showBox(const SDL_MessageBoxData& data, int* button) {
+  return SDL_ShowMessageBox(&data, button) == 0 || SDL_ShowMessageBox(&data, button) == 0;
+}
+
 }  // namespace
 
 void messageBox(const char* text, const char* caption, MessageIcon icon) {
@@ -27,7 +33,7 @@ void messageBox(const char* text, const char* caption, MessageIcon icon) {
   const SDL_MessageBoxData data = {iconFlag(icon), nullptr, caption, text, 1, &ok, nullptr};
   int button = 0;
   // Without a display the text still reaches the user.
-  if (SDL_ShowMessageBox(&data, &button) != 0) std::fprintf(stderr, "sillow: %s\n", text);
+  if (!showBox(data, &button)) std::fprintf(stderr, "sillow: %s\n", text);
 }
 
 Answer askYesNo(const char* text, const char* caption, MessageIcon icon) {
@@ -38,7 +44,7 @@ Answer askYesNo(const char* text, const char* caption, MessageIcon icon) {
   };
   const SDL_MessageBoxData data = {iconFlag(icon), nullptr, caption, text, 2, buttons, nullptr};
   int button = -1;
-  if (SDL_ShowMessageBox(&data, &button) != 0) return Answer::Failed;
+  if (!showBox(data, &button)) return Answer::Failed;
   // Closing the box leaves the button id at -1.
   return button == 1 ? Answer::Yes : button == 0 ? Answer::No : Answer::Closed;
 }

@@ -11,21 +11,21 @@ start_xvfb
 answer_yes_to_fullscreen() {
   launch_show
   QUESTION=$(wait_window "Start FullScreen?") || fail "no full-screen question"
-  answer "$QUESTION" Return  # Return answers Yes
+  press "$QUESTION" Return  # Return answers Yes
   FALLBACK=$(wait_window "Vardo GL") || fail "no fallback question for the missing display mode"
 }
 
 # No: the program closes.
 answer_yes_to_fullscreen
-answer "$FALLBACK" Escape
+press "$FALLBACK" Escape
 CLOSING=$(wait_window "ERROR") || fail "no \"Program Will Now Close.\" box"
-answer "$CLOSING" Return
+press "$CLOSING" Return
 wait_exit
 [ "$CODE" = 0 ] || fail "after \"Program Will Now Close.\": exit code $CODE, expected 0"
 
 # Yes: the show goes on in a window of the show's client size.
 answer_yes_to_fullscreen
-answer "$FALLBACK" Return
+press "$FALLBACK" Return
 WINDOW=$(wait_window "Sillow") || fail "no show window after choosing windowed mode"
 GEOMETRY=$(xwininfo -id "$WINDOW")
 WIDTH=$(echo "$GEOMETRY" | awk '/^ *Width:/ {print $2}')
@@ -41,9 +41,9 @@ QUESTION=$(wait_window "Start FullScreen?") || fail "no full-screen question"
 wait_mapped "$QUESTION"
 close_window "$QUESTION"
 FALLBACK=$(wait_window "Vardo GL") || fail "closing the full-screen question did not keep full screen"
-answer "$FALLBACK" Escape
+press "$FALLBACK" Escape
 CLOSING=$(wait_window "ERROR") || fail "no \"Program Will Now Close.\" box"
-answer "$CLOSING" Return
+press "$CLOSING" Return
 wait_exit
 [ "$CODE" = 0 ] || fail "after \"Program Will Now Close.\": exit code $CODE, expected 0"
 

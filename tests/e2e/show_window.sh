@@ -11,7 +11,7 @@ start_xvfb
 start_show() {
   launch_show
   QUESTION=$(wait_window "Start FullScreen?") || fail "no full-screen question"
-  answer "$QUESTION" Escape  # Escape answers No
+  press "$QUESTION" Escape  # Escape answers No
   WINDOW=$(wait_window "Sillow") || fail "no show window after answering No"
 }
 

@@ -12,7 +12,7 @@ loading_shown() { precalc_pixels && [ "$LIT" -gt 100 ]; }
 for signal in INT TERM; do
   launch_show
   QUESTION=$(wait_window "Start FullScreen?") || fail "no full-screen question"
-  answer "$QUESTION" Escape
+  press "$QUESTION" Escape
   WINDOW=$(wait_window "Sillow") || fail "no show window"
   wait_for 60 loading_shown || fail "no loading screen"
   kill -s "$signal" "$SHOW_PID"

@@ -14,6 +14,11 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  echo "  windows: $(xwininfo -root -tree 2>/dev/null | grep -o '"[^"]*":' | tr '\n' ' ')" >&2
+  if [ -n "$SHOW_PID" ] && ! kill -0 "$SHOW_PID" 2>/dev/null; then
+    wait "$SHOW_PID"
+    echo "  the show had ended with exit code $?" >&2
+  fi
   [ -f "$WORK/show.log" ] && sed 's/^/  sillow: /' "$WORK/show.log" >&2
   exit 1
 }
@@ -72,17 +77,6 @@ press() {  # window key
   wait_mapped "$1"
   wait_for 30 take_focus "$1" || fail "window $1 never took the focus"
   xdotool key "$2"
-}
-
-# Answers a message box with a key: presses it until the box goes away, as a key that
-# arrives while the box is still starting up may be lost.
-gone() { ! mapped "$1"; }
-answer() {  # window key
-  for _ in $(seq 10); do
-    press "$1" "$2"
-    wait_for 5 gone "$1" && return 0
-  done
-  fail "window $1 did not take the answer $2"
 }
 
 # Sets LIT to the lit pixels where the loading screen draws "precalc": from 30 % of the width,
