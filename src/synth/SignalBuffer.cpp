@@ -52,18 +52,6 @@ constexpr NoiseSteps kNoiseSteps = makeNoiseSteps();
 
 void restartBufferSeeds() { gBufferSeed = kFirstBufferSeed; }
 
-SignalBuffer::SignalBuffer()
-    : channel{nullptr, nullptr},
-      channelCount(0),
-      frameCount(0),
-      ownsMemory(false),
-      step(1),
-      stepShift(0),
-      endValue(0.0f),
-      refCount(-1),
-      pool(nullptr),
-      noiseSeed(nextBufferSeed()) {}
-
 SignalBuffer::SignalBuffer(float* left, float* right, int frames)
     : channel{left, right},
       channelCount(2),
@@ -75,6 +63,11 @@ SignalBuffer::SignalBuffer(float* left, float* right, int frames)
       refCount(-1),
       pool(nullptr),
       noiseSeed(0) {}
+
+SignalBuffer::SignalBuffer() : SignalBuffer(nullptr, nullptr, 0) {
+  channelCount = 0;
+  noiseSeed = nextBufferSeed();
+}
 
 SignalBuffer::~SignalBuffer() {
   if (ownsMemory) {
