@@ -1,11 +1,10 @@
 // libFuzzer target for the scene compiler. A source that compiles must dump to a source that
 // compiles to the same arrays, and the arrays must load (test backend, no GL).
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/ZPlayer.h"
+#include "fuzz/FuzzFailure.h"
 #include "contentc/SceneCompiler.h"
 #include "scene/FakeShaderBackend.h"
 #include "scene/SceneLoader.h"
@@ -32,11 +31,6 @@ class NamedUniformsBackend : public FakeShaderBackend {
   size_t next_ = 0;
 };
 
-[[noreturn]] void fail(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
-  std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string dumped = dumpScene(first.packed());
   CompiledScene second;
-  if (!compileScene(dumped, "dump.scene", "/nonexistent", second, error)) fail("the dump does not compile:", error + "\n" + dumped);
-  if (sceneCppSource(second) != sceneCppSource(first)) fail("the dump compiles to other arrays:", dumped);
+  if (!compileScene(dumped, "dump.scene", "/nonexistent", second, error)) fuzzFailure("the dump does not compile:", error + "\n" + dumped);
+  if (sceneCppSource(second) != sceneCppSource(first)) fuzzFailure("the dump compiles to other arrays:", dumped);
 
   gSceneMessage = [](const char*) {};
   NamedUniformsBackend backend(first);

@@ -2,11 +2,10 @@
 // compiles to the same arrays, and the song must play: unpacked, its instruments built by the
 // synthesizer's factory, and its first blocks rendered.
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzFailure.h"
 #include "contentc/SongCompiler.h"
 #include "music/SongRenderer.h"
 #include "music/SongSequencer.h"
@@ -15,11 +14,6 @@
 namespace {
 
 constexpr int kBlocks = 8;
-
-[[noreturn]] void fail(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
-  std::abort();
-}
 
 }  // namespace
 
@@ -31,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string dumped = dumpSong(first.packed());
   CompiledSong second;
-  if (!compileSong(dumped, "dump.song", second, errors)) fail("the dump does not compile:", errors.front() + "\n" + dumped);
-  if (songToCpp(second.packed()) != songToCpp(first.packed())) fail("the dump compiles to other arrays:", dumped);
+  if (!compileSong(dumped, "dump.song", second, errors)) fuzzFailure("the dump does not compile:", errors.front() + "\n" + dumped);
+  if (songToCpp(second.packed()) != songToCpp(first.packed())) fuzzFailure("the dump compiles to other arrays:", dumped);
 
   Song* song = createSong(first.packed());
   unpackSong(song);
