@@ -4,6 +4,7 @@
 
 #include <cfenv>
 
+#include "EffectBench.h"
 #include "synth/Instrument.h"
 #include "synth/Node.h"
 #include "synth/SignalBuffer.h"
@@ -11,23 +12,14 @@
 
 namespace {
 
-NodeCommand nodeCommand(int action, int typeCode, int index, int target = 0) {
-  NodeCommand command;
-  command.action = action;
-  command.typeCode = typeCode;
-  command.index = index;
-  command.targetIndex = target;
-  return command;
-}
-
 void sawBlock(benchmark::State& state) {
   std::fesetround(FE_TOWARDZERO);
   Instrument instrument;
   instrument.setSampleRate(44100.0f);
   instrument.setBlockSize(256);
-  instrument.queueNodeCommand(nodeCommand(kActionCreate, 0, 0));   // Oscillator, saw by default
-  instrument.queueNodeCommand(nodeCommand(kActionCreate, 5, 32));  // voice output
-  instrument.queueNodeCommand(nodeCommand(kActionConnect, 0, 0, 32));
+  instrument.queueNodeCommand(benchNodeCommand(0, kActionCreate, 0, 0));   // Oscillator, saw by default
+  instrument.queueNodeCommand(benchNodeCommand(0, kActionCreate, 5, 32));  // voice output
+  instrument.queueNodeCommand(benchNodeCommand(0, kActionConnect, 0, 0, 32));
   instrument.queueNoteOn(static_cast<int>(state.range(0)), 100);
   SignalBuffer block;
   block.init(2, 256);
