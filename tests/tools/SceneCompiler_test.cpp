@@ -103,6 +103,16 @@ TEST(SceneCompilerTest, RejectsBadInputWithFileAndLine) {
       {"page 1\nnode Constant at 0 0\nnode Material at 0 1\nnode Program at 5 0\n  uniforms fA\n"
        "node Material at 5 1\n  fA 1 driver f\nnode Function at 5 2 name f\n",
        "bad.scene:6: evaluation cycle: Material at (5, 1) of page 1 -> Material at (5, 1) of page 1"},
+      // A call read before its function is linked: from a later row, and from a later page.
+      {head + "node Constant at 0 1\nnode Function at 0 2 name f\nnode Call at 5 0\n  function f\nnode Sin at 5 1\n",
+       "bad.scene:4: Call at (5, 0) of page 0 is read by Sin at (5, 1) of page 0 before Function 'f' at (0, 2) "
+       "of page 0 is linked, so it stands for nothing: place the node reading the call after the function (a "
+       "later row or page)"},
+      {head + "node Call at 0 0\n  function f\nnode Sin at 0 1\npage 3\nnode Constant at 0 0\n"
+       "node Function at 0 1 name f\n",
+       "bad.scene:2: Call at (0, 0) of page 0 is read by Sin at (0, 1) of page 0 before Function 'f' at (0, 1) "
+       "of page 3 is linked, so it stands for nothing: place the node reading the call after the function (a "
+       "later row or page)"},
   };
   for (const auto& c : cases) EXPECT_EQ(compileError(c.text), c.message) << c.text;
 }

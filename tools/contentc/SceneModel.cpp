@@ -16,7 +16,7 @@ std::vector<int> SceneModel::effectDefinitionNodes() const {
   return list;
 }
 
-std::vector<std::vector<int>> SceneModel::resolvedInputs() const {
+std::vector<std::vector<int>> SceneModel::resolvedInputs(std::vector<std::pair<int, int>>* earlyCalls) const {
   const int cells = kPageWidth * kPageHeight;
   std::vector<int> grid(kPageCount * cells, -1);
   for (size_t i = 0; i < nodes.size(); ++i) {
@@ -28,13 +28,14 @@ std::vector<std::vector<int>> SceneModel::resolvedInputs() const {
   std::vector<bool> linked(nodes.size(), false);
   auto firstOf = [&](int m) { return linked[m] && !inputs[m].empty() ? inputs[m][0] : -1; };
 
-  // What a reference to node m stands for at this point of the linking.
-  auto resolveNode = [&](int m) {
+  // What a reference to node m from node i stands for at this point of the linking.
+  auto resolveNode = [&](int m, int i) {
     const SceneNode& n = nodes[m];
     if (n.type == 0) return firstOf(m);
     if (n.type == 2) {
       int k = n.params.empty() ? 0 : n.params[0].function;
       if (k < 1 || k > static_cast<int>(functions.size())) return -1;
+      if (earlyCalls && !linked[functions[k - 1]]) earlyCalls->emplace_back(i, m);
       return firstOf(functions[k - 1]);
     }
     return m;
@@ -53,7 +54,7 @@ std::vector<std::vector<int>> SceneModel::resolvedInputs() const {
           if (cc + nodes[above[cc]].span > c) candidate = above[cc];
           break;
         }
-        int resolved = candidate >= 0 ? resolveNode(candidate) : -1;
+        int resolved = candidate >= 0 ? resolveNode(candidate, static_cast<int>(i)) : -1;
         if (resolved >= 0 && resolved != previous && inputs[i].size() < static_cast<size_t>(kMaxInputs))
           inputs[i].push_back(resolved);
         previous = resolved;

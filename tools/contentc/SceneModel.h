@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SceneParam {
@@ -50,7 +51,9 @@ struct SceneModel {
   std::vector<int> effectDefinitionNodes() const;
   // The node indices that each node's inputs resolve to when the loader links the grid
   // (pass nodes and calls followed, a function not yet linked giving none), at most 16.
-  std::vector<std::vector<int>> resolvedInputs() const;
+  // earlyCalls, when given, receives each call that stood for nothing because its function
+  // was not yet linked, as (node below, call).
+  std::vector<std::vector<int>> resolvedInputs(std::vector<std::pair<int, int>>* earlyCalls = nullptr) const;
   // The first of them, -1 for none.
   std::vector<int> resolvedFirstInputs() const;
   // The nodes of a cycle in what evaluating a node evaluates (its inputs, a call's function,

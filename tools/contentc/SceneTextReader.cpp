@@ -468,6 +468,20 @@ void checkEvaluationCycles(const SceneModel& model) {
   throw SceneError(model.nodes[cycle.front()].line, "evaluation cycle: " + path);
 }
 
+// The loader links the grid in order, and a call stands for its function's first input only once
+// the function is linked: a call that a node reads before that would silently give it nothing.
+void checkEarlyCalls(const SceneModel& model) {
+  std::vector<std::pair<int, int>> early;
+  model.resolvedInputs(&early);
+  if (early.empty()) return;
+  const SceneNode& below = model.nodes[early[0].first];
+  const SceneNode& call = model.nodes[early[0].second];
+  const SceneNode& function = model.nodes[model.functionNodes()[call.params[0].function - 1]];
+  throw SceneError(call.line, describe(call) + " is read by " + describe(below) + " before " + describe(function) +
+                                  " is linked, so it stands for nothing: place the node reading the call after "
+                                  "the function (a later row or page)");
+}
+
 SceneModel Reader::read() {
   readLines();
   placeNodes();
@@ -510,6 +524,7 @@ SceneModel Reader::read() {
     model.nodes[i] = raw.node;
   }
   checkEvaluationCycles(model);
+  checkEarlyCalls(model);
   return model;
 }
 
