@@ -1,6 +1,7 @@
 #include "render/RenderTarget.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "render/GlEntryPoints.h"
@@ -172,7 +173,11 @@ void currentViewportSize(int* width, int* height) {
 }
 
 int sizeFromCode(int code, int viewportExtent, int screenExtent) {
-  if (code < 96) return static_cast<int>(std::ldexp(static_cast<float>(viewportExtent), code - 64));
-  if (code < 160) return static_cast<int>(std::ldexp(1.0f, code - 128));
-  return static_cast<int>(std::ldexp(static_cast<float>(screenExtent), code - 192));
+  float size;
+  if (code < 96) size = std::ldexp(static_cast<float>(viewportExtent), code - 64);
+  else if (code < 160) size = std::ldexp(1.0f, code - 128);
+  else size = std::ldexp(static_cast<float>(screenExtent), code - 192);
+  // Sizes past the int range (which no driver can allocate anyway) stay at its top rather
+  // than overflowing the conversion.
+  return size < 2147483648.0f ? static_cast<int>(size) : INT_MAX;
 }

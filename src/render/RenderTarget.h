@@ -69,5 +69,6 @@ void releaseTextureSet(TextureSet* set);
 void currentViewportSize(int* width, int* height);
 
 // Width or height of a render-target node from its size code c: below 96 a power of two
-// times the current viewport, 96 to 159 2^(c - 128) pixels, from 160 a power of two times the screen.
+// times the current viewport, 96 to 159 2^(c - 128) pixels, from 160 a power of two times the screen;
+// a size past the int range gives INT_MAX.
 int sizeFromCode(int code, int viewportExtent, int screenExtent);

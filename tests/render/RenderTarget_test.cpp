@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "render/RenderTarget.h"
@@ -139,6 +140,10 @@ TEST(SizeCode, ScalesViewportFixesPixelsOrScalesScreen) {
       {192, 512, 1080, 1080},
       {193, 512, 1080, 2160},
       {190, 7, 1081, 270},    // 270.25 truncated
+      {158, 512, 1920, 1073741824},
+      {159, 512, 1920, INT_MAX},  // 2^31 and beyond do not fit an int
+      {95, 512, 1920, INT_MAX},
+      {255, 512, 1920, INT_MAX},
   };
   for (const Case& c : cases) EXPECT_EQ(sizeFromCode(c.code, c.viewport, c.screen), c.size) << "code " << c.code;
 }
