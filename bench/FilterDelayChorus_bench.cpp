@@ -54,6 +54,15 @@ void filterFastSweep(benchmark::State& state) {
 }
 BENCHMARK(filterFastSweep);
 
+// The pad's 12 dB low-pass with its resonance section, unmodulated: one design and one
+// coefficient glide over the block per channel, two sections a channel.
+void filterSteady(benchmark::State& state) {
+  Instrument instrument;
+  Node* filter = instrumentEffect(instrument, 1, {0, 1, 90, 2, 0.3f, 0});
+  run(state, instrument, filter);
+}
+BENCHMARK(filterSteady);
+
 // 0.3 s ping-pong echo with both feedback filters at second order.
 void delayBlock(benchmark::State& state) {
   Instrument instrument;

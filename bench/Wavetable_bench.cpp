@@ -1,9 +1,12 @@
-// One block of a WavetableOscillator in four unison copies, one 65536-sample note table,
-// and one small-bank generation, from a sawtooth spectrum.
+// One block of a WavetableOscillator in four unison copies and in the two stereo phases
+// of a note table, one 65536-sample note table, and one small-bank generation, from a
+// sawtooth spectrum.
 
 #include <benchmark/benchmark.h>
 
 #include <cfenv>
+#include <initializer_list>
+#include <utility>
 
 #include "EffectBench.h"
 #include "synth/Instrument.h"
@@ -22,28 +25,49 @@ PartialSpectrum sawSpectrum() {
   return spectrum;
 }
 
+// A primary voice's oscillator given its parameters (number, value), playing note 60.
+struct OscillatorBench {
+  explicit OscillatorBench(std::initializer_list<std::pair<int, float>> parameters) {
+    instrument.setSampleRate(44100.0f);
+    instrument.setBlockSize(256);
+    instrument.queueNodeCommand(benchNodeCommand(0, kActionCreate, 16, 32));
+    for (const auto& p : parameters) instrument.queueParameter(32 * 1000 + p.first * 10, p.second);
+    instrument.drainCommands();
+    instrument.prepareNodes();
+    instrument.queueNoteOn(60, 100);
+    SignalBuffer block;
+    block.init(2, 256);
+    instrument.renderBlock(block);  // sets the voice pitch and waits for the note's table
+    oscillator = instrument.voices[0]->audioGraph.slots[32];
+  }
+
+  void run(benchmark::State& state) {
+    for (auto _ : state) {
+      oscillator->process();
+      benchmark::DoNotOptimize(oscillator->outputs[0]->channel[0][255]);
+    }
+  }
+
+  Instrument instrument;
+  Node* oscillator;
+};
+
 void unisonBlock(benchmark::State& state) {
   std::fesetround(FE_TOWARDZERO);
-  Instrument instrument;
-  instrument.setSampleRate(44100.0f);
-  instrument.setBlockSize(256);
-  instrument.queueNodeCommand(benchNodeCommand(0, kActionCreate, 16, 32));
-  const float parameters[][2] = {{3, 2}, {4, 3}, {5, 7}, {17, 1}};  // 4 copies, detune, spread, saw
-  for (const auto& p : parameters) instrument.queueParameter(32 * 1000 + static_cast<int>(p[0]) * 10, p[1]);
-  instrument.drainCommands();
-  instrument.prepareNodes();
-  instrument.queueNoteOn(60, 100);
-  SignalBuffer block;
-  block.init(2, 256);
-  instrument.renderBlock(block);  // sets the voice pitch
-  Node* oscillator = instrument.voices[0]->audioGraph.slots[32];
-  for (auto _ : state) {
-    oscillator->process();
-    benchmark::DoNotOptimize(oscillator->outputs[0]->channel[0][255]);
-  }
+  OscillatorBench bench({{3, 2}, {4, 3}, {5, 7}, {17, 1}});  // 4 copies, detune, spread, saw
+  bench.run(state);
   std::fesetround(FE_TONEAREST);
 }
 BENCHMARK(unisonBlock)->Unit(benchmark::kMicrosecond);
+
+// The pad's setting: two phases of the note table, one a channel.
+void noteStereoBlock(benchmark::State& state) {
+  std::fesetround(FE_TOWARDZERO);
+  OscillatorBench bench({{6, 1}, {7, 1}, {9, 2.5f}, {10, 0.8f}, {17, 1}});  // note bank, stereo, saw
+  bench.run(state);
+  std::fesetround(FE_TONEAREST);
+}
+BENCHMARK(noteStereoBlock)->Unit(benchmark::kMicrosecond);
 
 void noteTable(benchmark::State& state) {
   buildPartialPhaseSets();

@@ -28,18 +28,40 @@ const SincTable& sincTable();
 // The designed kernel before it is split into phases (for tests).
 std::vector<double> designSincKernel();
 
-// Windowed-sinc read of samples[] at position x >= 0: twelve samples from floor(x) - 5 on,
-// the kernel phase interpolated linearly between sub-steps. The twelve products are summed
-// pairwise, always in the same order.
-inline float sincInterpolate(const SincTable& table, const float* samples, double x) {
-  const int whole = static_cast<int>(x);
-  const double u = SincTable::kPhases * (x - whole);
-  const int k = static_cast<int>(u);
-  const float r = static_cast<float>(u - k);
-  const float* s = samples + whole - 5;
-  const float* c = table.value[k];
-  const float* d = table.difference[k];
-  float p[SincTable::kTaps];
-  for (int j = 0; j < SincTable::kTaps; ++j) p[j] = s[j] * (c[j] + r * d[j]);
-  return (((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7]))) + ((p[8] + p[9]) + (p[10] + p[11]));
+// Four windowed-sinc reads of samples[], at positions x[0 ... 3] >= 0, added into
+// out[0 ... 3]. A read at x takes the twelve samples from floor(x) - 5 on, the kernel phase
+// interpolated linearly between sub-steps, and sums the twelve products pairwise, always
+// in the same order: (((p0 + p1) + (p2 + p3)) + ((p4 + p5) + (p6 + p7))) + ((p8 + p9) +
+// (p10 + p11)). Each read keeps to its own lane, the first two sum levels made by pairing
+// the lanes of two reads, so the reads overlap without changing one operation.
+inline void sincInterpolateFour(const SincTable& table, const float* samples, const double* x, float* out) {
+  typedef float Lanes __attribute__((vector_size(16)));
+  struct Products {
+    Lanes taps[3];  // the products of taps 0-3, 4-7 and 8-11
+  };
+  auto load = [](const float* from) {
+    Lanes v;
+    __builtin_memcpy(&v, from, sizeof v);
+    return v;
+  };
+  auto products = [&](double at) {
+    const int whole = static_cast<int>(at);
+    const double u = SincTable::kPhases * (at - whole);
+    const int k = static_cast<int>(u);
+    const float r = static_cast<float>(u - k);
+    const float* s = samples + whole - 5;
+    const float* c = table.value[k];
+    const float* d = table.difference[k];
+    return Products{{load(s) * (load(c) + r * load(d)), load(s + 4) * (load(c + 4) + r * load(d + 4)),
+                     load(s + 8) * (load(c + 8) + r * load(d + 8))}};
+  };
+  // Lane pairs: (a0 + a1, a2 + a3, b0 + b1, b2 + b3).
+  auto pairs = [](Lanes a, Lanes b) {
+    return __builtin_shufflevector(a, b, 0, 2, 4, 6) + __builtin_shufflevector(a, b, 1, 3, 5, 7);
+  };
+  const Products p0 = products(x[0]), p1 = products(x[1]), p2 = products(x[2]), p3 = products(x[3]);
+  auto group = [&](int q) { return pairs(pairs(p0.taps[q], p1.taps[q]), pairs(p2.taps[q], p3.taps[q])); };
+  const Lanes sum = (group(0) + group(1)) + group(2);
+  Lanes o = load(out) + sum;
+  __builtin_memcpy(out, &o, sizeof o);
 }

@@ -236,6 +236,8 @@ double WavetableOscillator::oscillate(const Wavetable& table, double phase, floa
   const float cycle = static_cast<float>(table.cycleLength);
   auto increment = [&](int t) { return static_cast<double>((frequencyAt(t) + offset) / sampleRate * cycle * 0.5f); };
 
+  // The read positions frame by frame, the reads four frames at a time as their positions are known.
+  double positions[kOversampledFrames];
   int points, step;
   modulationResolution(points, step);
   int frame = 0;
@@ -243,8 +245,8 @@ double WavetableOscillator::oscillate(const Wavetable& table, double phase, floa
     const int frames = 2 * step;
     double w = increment(s * step);
     const double dw = (increment((s + 1) * step) - w) / frames;
-    for (int i = 0; i < frames; ++i, ++frame) {
-      out[frame] += sincInterpolate(sinc, samples, phase);
+    for (int i = 0; i < frames; ++i) {
+      positions[frame] = phase;
       phase += w;
       w += dw;
       // A negative frequency runs backwards and wraps at 0 the same way.
@@ -253,6 +255,7 @@ double WavetableOscillator::oscillate(const Wavetable& table, double phase, floa
       } else if (phase < 0.0) {
         phase += length;
       }
+      if (++frame % 4 == 0) sincInterpolateFour(sinc, samples, positions + frame - 4, out + frame - 4);
     }
   }
   return phase;

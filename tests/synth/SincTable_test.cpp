@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "synth/EquirippleDesign.h"
 #include "synth/SincTable.h"
@@ -68,6 +71,49 @@ TEST(SincTable, EveryPhaseSumsToOne) {
   }
 }
 
+// One read as the oscillator defines it, product by product and in the one summation order.
+float referenceRead(const SincTable& table, const float* samples, double x) {
+  const int whole = static_cast<int>(x);
+  const double u = SincTable::kPhases * (x - whole);
+  const int k = static_cast<int>(u);
+  const float r = static_cast<float>(u - k);
+  const float* s = samples + whole - 5;
+  float p[SincTable::kTaps];
+  for (int j = 0; j < SincTable::kTaps; ++j) p[j] = s[j] * (table.value[k][j] + r * table.difference[k][j]);
+  return (((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7]))) + ((p[8] + p[9]) + (p[10] + p[11]));
+}
+
+// Four reads at once are four reads, bit for bit, under both roundings the program uses:
+// at whole positions, at every sub-step and just below the next one, far apart and close
+// together, added to what the output holds.
+TEST(SincTable, FourReadsAreTheOneReadBitForBit) {
+  buildSincTable();
+  const SincTable& table = sincTable();
+  std::vector<float> samples(1024 + 48);
+  uint32_t seed = 7;
+  for (float& v : samples) {
+    seed = seed * 1234567u + 890123u;
+    v = static_cast<float>(static_cast<int32_t>(seed)) / 2147483648.0f;
+  }
+  std::vector<double> positions;
+  for (int k = 0; k <= SincTable::kPhases; ++k) {
+    positions.push_back(300.0 + k / 64.0);
+    positions.push_back(std::nextafter(300.0 + (k + 1) / 64.0, 0.0));
+  }
+  for (int i = 0; i < 1000; ++i) positions.push_back(std::fmod(i * 517.8137, 1023.0));
+  for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
+    std::fesetround(rounding);
+    for (size_t i = 0; i + 4 <= positions.size(); i += 4) {
+      float out[4] = {0.25f, -1.0f, 0.0f, 3.0e-8f};
+      float expected[4];
+      for (int f = 0; f < 4; ++f) expected[f] = out[f] + referenceRead(table, samples.data() + 24, positions[i + f]);
+      sincInterpolateFour(table, samples.data() + 24, positions.data() + i, out);
+      EXPECT_EQ(std::memcmp(out, expected, sizeof out), 0) << "reads from position " << positions[i];
+    }
+  }
+  std::fesetround(FE_TONEAREST);
+}
+
 TEST(SincTable, ReadsASampledSineBetweenItsSamples) {
   buildSincTable();
   const SincTable& table = sincTable();
@@ -78,10 +124,13 @@ TEST(SincTable, ReadsASampledSineBetweenItsSamples) {
   const double cyclesPerSample = 0.2 + 1.0 / 1024;
   for (int i = 0; i < 1024 + 48; ++i) samples[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * cyclesPerSample * (i - 24)));
   double worst = 0.0;
-  for (int i = 0; i < 4000; ++i) {
-    double x = 100.0 + i * 0.2077;
-    float read = sincInterpolate(table, samples.data() + 24, x);
-    worst = std::max(worst, std::fabs(read - std::sin(2.0 * std::numbers::pi * cyclesPerSample * x)));
+  for (int i = 0; i < 4000; i += 4) {
+    double x[4];
+    float read[4] = {};
+    for (int f = 0; f < 4; ++f) x[f] = 100.0 + (i + f) * 0.2077;
+    sincInterpolateFour(table, samples.data() + 24, x, read);
+    for (int f = 0; f < 4; ++f)
+      worst = std::max(worst, std::fabs(read[f] - std::sin(2.0 * std::numbers::pi * cyclesPerSample * x[f])));
   }
   EXPECT_LT(worst, 0.004);
 }

@@ -7,6 +7,7 @@ namespace {
 // One section's run in transposed direct form II, single precision: b0 b1 b2 a1 a2 step
 // linearly towards the target, a0 stays.
 struct SectionRun {
+  SectionRun() = default;
   SectionRun(const BiquadSection& section, const BiquadSection& to, int n)
       : a0(static_cast<float>(section.den0)),
         b0(static_cast<float>(section.num0)),
@@ -55,18 +56,31 @@ void runSection(BiquadSection& section, const BiquadSection& to, const float* in
   run.store(section);
 }
 
-// Two independent sections in one loop, so that their recursions overlap.
-void runSectionPair(BiquadSection& first, const BiquadSection& firstTo, const float* firstIn, float* firstOut,
-                    BiquadSection& second, const BiquadSection& secondTo, const float* secondIn, float* secondOut,
-                    int n) {
-  SectionRun a(first, firstTo, n), b(second, secondTo, n);
-  for (int j = 0; j < n; ++j) {
-    const float x = firstIn[j], y = secondIn[j];
-    firstOut[j] = a.step(x);
-    secondOut[j] = b.step(y);
+// The S sections of both channels in one loop, each sample passed on from section to
+// section straight away, so that the recursions of all of them overlap; every section does
+// the arithmetic of its own run.
+template <int S>
+void runCascadePair(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,
+                    const float* inRight, float* outRight, int n) {
+  SectionRun l[S], r[S];
+  for (int i = 0; i < S; ++i) {
+    l[i] = SectionRun(left.current[i], left.target[i], n);
+    r[i] = SectionRun(right.current[i], right.target[i], n);
   }
-  a.store(first);
-  b.store(second);
+  for (int j = 0; j < n; ++j) {
+    float x = inLeft[j], y = inRight[j];
+#pragma GCC unroll 5
+    for (int i = 0; i < S; ++i) {
+      x = l[i].step(x);
+      y = r[i].step(y);
+    }
+    outLeft[j] = x;
+    outRight[j] = y;
+  }
+  for (int i = 0; i < S; ++i) {
+    l[i].store(left.current[i]);
+    r[i].store(right.current[i]);
+  }
 }
 
 }  // namespace
@@ -90,21 +104,19 @@ void BiquadChain::run(const float* input, float* output, int n) {
 
 void BiquadChain::runPair(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,
                           const float* inRight, float* outRight, int n) {
-  if (left.sectionCount != right.sectionCount) {
-    left.run(inLeft, outLeft, n);
-    right.run(inRight, outRight, n);
-    return;
-  }
-  float* aLeft = left.scratchA.data();
-  float* bLeft = left.scratchB.data();
-  float* aRight = right.scratchA.data();
-  float* bRight = right.scratchB.data();
-  const int count = left.sectionCount;
-  for (int i = 0; i < count; ++i) {
-    const bool last = i == count - 1;
-    runSectionPair(left.current[i], left.target[i], i == 0 ? inLeft : aLeft, last ? outLeft : bLeft,
-                   right.current[i], right.target[i], i == 0 ? inRight : aRight, last ? outRight : bRight, n);
-    std::swap(aLeft, bLeft);
-    std::swap(aRight, bRight);
+  switch (left.sectionCount == right.sectionCount ? left.sectionCount : 0) {
+    case 1:
+      return runCascadePair<1>(left, right, inLeft, outLeft, inRight, outRight, n);
+    case 2:
+      return runCascadePair<2>(left, right, inLeft, outLeft, inRight, outRight, n);
+    case 3:
+      return runCascadePair<3>(left, right, inLeft, outLeft, inRight, outRight, n);
+    case 4:
+      return runCascadePair<4>(left, right, inLeft, outLeft, inRight, outRight, n);
+    case 5:
+      return runCascadePair<5>(left, right, inLeft, outLeft, inRight, outRight, n);
+    default:
+      left.run(inLeft, outLeft, n);
+      right.run(inRight, outRight, n);
   }
 }

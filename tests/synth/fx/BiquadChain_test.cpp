@@ -1,0 +1,83 @@
+#include "synth/fx/BiquadChain.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A chain of `count` sections with distinct current and target coefficients and state,
+// gliding low-pass-like sections, different for every seed.
+BiquadChain gliding(int count, uint32_t seed) {
+  auto next = [&seed] {
+    seed = seed * 1234567u + 890123u;
+    return static_cast<double>(seed >> 8) / 16777216.0;  // [0, 1)
+  };
+  BiquadChain chain;
+  chain.sectionCount = count;
+  for (int i = 0; i < count; ++i) {
+    for (BiquadSection* s : {&chain.current[i], &chain.target[i]}) {
+      s->num0 = 0.1 + 0.2 * next();
+      s->num1 = 2.0 * s->num0;
+      s->num2 = s->num0;
+      s->den0 = 1.0;
+      s->den1 = -1.2 + 0.4 * next();
+      s->den2 = 0.3 + 0.4 * next();
+    }
+    chain.current[i].z1 = next() - 0.5;
+    chain.current[i].z2 = next() - 0.5;
+  }
+  return chain;
+}
+
+std::vector<float> noise(int n, uint32_t seed) {
+  std::vector<float> samples(n);
+  for (float& v : samples) {
+    seed = seed * 1234567u + 890123u;
+    v = static_cast<float>(static_cast<int32_t>(seed)) / 2147483648.0f;
+  }
+  return samples;
+}
+
+bool sameSections(const BiquadChain& a, const BiquadChain& b) {
+  for (int i = 0; i < a.sectionCount; ++i) {
+    const BiquadSection &x = a.current[i], &y = b.current[i];
+    const double first[] = {x.num0, x.num1, x.num2, x.den0, x.den1, x.den2, x.z1, x.z2};
+    const double second[] = {y.num0, y.num1, y.num2, y.den0, y.den1, y.den2, y.z1, y.z2};
+    if (std::memcmp(first, second, sizeof first) != 0) return false;
+  }
+  return true;
+}
+
+// The two channels run side by side give what each channel's own run gives, bit for bit:
+// every section count, short and whole runs, in place, under both roundings.
+TEST(BiquadChain, PairRunIsEachChannelsOwnRun) {
+  for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
+    std::fesetround(rounding);
+    for (int count = 1; count <= BiquadChain::kMaxSections; ++count) {
+      for (int n : {1, 3, 64, 256}) {
+        for (bool inPlace : {false, true}) {
+          BiquadChain left = gliding(count, 11u * count), right = gliding(count, 13u * count + 1);
+          BiquadChain soloLeft = gliding(count, 11u * count), soloRight = gliding(count, 13u * count + 1);
+          std::vector<float> inLeft = noise(n, 3), inRight = noise(n, 4);
+          std::vector<float> outLeft(n), outRight(n), soloOutLeft(n), soloOutRight(n);
+          soloLeft.run(inLeft.data(), soloOutLeft.data(), n);
+          soloRight.run(inRight.data(), soloOutRight.data(), n);
+          float* toLeft = inPlace ? inLeft.data() : outLeft.data();
+          float* toRight = inPlace ? inRight.data() : outRight.data();
+          BiquadChain::runPair(left, right, inLeft.data(), toLeft, inRight.data(), toRight, n);
+          const std::string where = "sections " + std::to_string(count) + ", " + std::to_string(n) + " samples";
+          EXPECT_EQ(std::memcmp(toLeft, soloOutLeft.data(), n * sizeof(float)), 0) << where;
+          EXPECT_EQ(std::memcmp(toRight, soloOutRight.data(), n * sizeof(float)), 0) << where;
+          EXPECT_TRUE(sameSections(left, soloLeft) && sameSections(right, soloRight)) << where;
+        }
+      }
+    }
+  }
+  std::fesetround(FE_TONEAREST);
+}
+
+}  // namespace
