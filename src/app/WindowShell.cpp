@@ -19,6 +19,17 @@ void creationError(const char* text) {
 
 void shutdownError(const char* text) { platform::messageBox(text, "SHUTDOWN ERROR", MessageIcon::Information); }
 
+// The one offer of a window when the full-screen mode cannot be had. True when the user
+// takes it; otherwise the program is about to close and has said so.
+bool acceptWindowedMode() {
+  const platform::Answer answer = platform::askYesNo(
+      "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?", "Vardo GL",
+      MessageIcon::Exclamation);
+  if (answer == platform::Answer::Yes) return true;
+  platform::messageBox("Program Will Now Close.", "ERROR", MessageIcon::Stop);
+  return false;
+}
+
 }  // namespace
 
 bool createShowWindow() {
@@ -27,13 +38,7 @@ bool createShowWindow() {
     return false;
   }
   if (gShell.fullscreen && !platform::changeDisplayMode(kShowWidth, kShowHeight, 32)) {
-    const platform::Answer answer = platform::askYesNo(
-        "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?",
-        "Vardo GL", MessageIcon::Exclamation);
-    if (answer != platform::Answer::Yes) {
-      platform::messageBox("Program Will Now Close.", "ERROR", MessageIcon::Stop);
-      return false;
-    }
+    if (!acceptWindowedMode()) return false;
     gShell.fullscreen = false;
   }
   if (!platform::createWindow("Sillow", kShowWidth, kShowHeight, gShell.fullscreen)) {
@@ -49,6 +54,16 @@ bool createShowWindow() {
     return false;
   }
   platform::showWindow();
+  // The display mode changes only now, and a listed mode can still be refused. The window
+  // then does not run in a changed mode, so the shutdown has none to restore.
+  if (gShell.fullscreen && !platform::switchToFullscreen()) {
+    gShell.fullscreen = false;
+    if (!acceptWindowedMode()) {
+      shutdownShowWindow();
+      return false;
+    }
+    platform::useWindowedMode(kShowWidth, kShowHeight);
+  }
   // Showing the window reports its size, as the first size message would.
   int width = 0, height = 0;
   platform::windowClientSize(&width, &height);

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+
 namespace platform {
 
 namespace {
@@ -31,6 +33,27 @@ bool changeDisplayMode(int width, int height, int bitsPerPixel) {
   return false;
 }
 
+bool switchToFullscreen() {
+  if (SDL_SetWindowDisplayMode(window, &fullscreenMode) != 0) return false;
+  if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) return false;
+  SDL_DisplayMode current;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &current) != 0) return false;
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window, &width, &height);
+  const bool held = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) && current.w == fullscreenMode.w &&
+                    current.h == fullscreenMode.h && width == fullscreenMode.w && height == fullscreenMode.h;
+  return held && !std::getenv("SILLOW_FULLSCREEN_FAILS");
+}
+
+void useWindowedMode(int clientWidth, int clientHeight) {
+  SDL_SetWindowFullscreen(window, 0);
+  SDL_SetWindowBordered(window, SDL_TRUE);
+  SDL_SetWindowResizable(window, SDL_TRUE);
+  SDL_SetWindowSize(window, clientWidth, clientHeight);
+  SDL_SetWindowPosition(window, 0, 0);
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
 void restoreDisplayMode() {
   if (window) SDL_SetWindowFullscreen(window, 0);
   SDL_ShowCursor(SDL_ENABLE);
@@ -46,15 +69,14 @@ bool createWindow(const char* title, int clientWidth, int clientHeight, bool ful
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // A framed window can be resized and maximised like any overlapped window.
+  // A framed window can be resized and maximised like any overlapped window. A full-screen
+  // one changes the display mode only once it is shown (switchToFullscreen), where the
+  // change can fail.
   const Uint32 flags =
-      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_RESIZABLE);
+      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE);
   window = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight, flags);
   if (!window) return false;
-  if (fullscreen) {
-    SDL_SetWindowDisplayMode(window, &fullscreenMode);
-    SDL_ShowCursor(SDL_DISABLE);
-  }
+  if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
   return true;
 }
 

@@ -42,9 +42,11 @@ xvfb_ready() {
 }
 
 # Starts Xvfb on a free display of its own choosing: it writes the number once it accepts
-# connections, so two test runs at the same time never share a display.
-start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+# connections, so two test runs at the same time never share a display. The screen is
+# 1920x1200x24 unless given, a size that offers no 1920 x 1080 display mode; further
+# arguments go to Xvfb.
+start_xvfb() {  # [screen [option...]]
+  Xvfb -displayfd 3 -screen 0 "${1:-1920x1200x24}" "${@:2}" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   wait_for 30 xvfb_ready || fail "Xvfb did not start ($(cat "$WORK/xvfb.log"))"
 }
@@ -88,6 +90,66 @@ precalc_pixels() {
   LIT=${LIT%.*}
 }
 
+# Mean luminance of the show window's client area, in percent, into LUMA; the window sits at
+# the top left of the screen with its 1920x1080 client area.
+shoot() {  # file
+  import -window root -crop 1920x1080+0+0 +repage "$1" 2>/dev/null || return 1
+  LUMA=$(convert "$1" -colorspace Gray -format "%[fx:int(100*mean+0.5)]" info:)
+}
+# A lit frame of the show in first.png.
+scene_shown() { shoot "$WORK/first.png" && [ "$LUMA" -ge 10 ]; }
+# A later frame, lit as well, that differs from the first by more than 2 % (RMS).
+scene_moved() {
+  shoot "$WORK/later.png" && [ "$LUMA" -ge 10 ] || return 1
+  DIFF=$(compare -metric RMSE "$WORK/first.png" "$WORK/later.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+  awk -v d="$DIFF" 'BEGIN { exit !(d > 0.02) }'
+}
+
+# Makes the atom _MOTIF_WM_HINTS, as a window manager does when it starts: SDL writes a
+# window's decoration hints only once that atom exists. Start Xvfb with -noreset, or the
+# atom goes again when this client leaves.
+make_motif_atom() {
+  python3 -c '
+import ctypes
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XInternAtom(x.XOpenDisplay(None), b"_MOTIF_WM_HINTS", 0)'
+}
+
+# The decorations a window asks for in its Motif hints: 1 a frame, 0 none, empty when unset.
+decorations() {  # window
+  local value
+  value=$(xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/.* = //p' | cut -d, -f3)
+  [ -n "$value" ] && echo $((value))
+}
+
+# Whether a window's size hints let it take any size (SDL writes 0 and 2^31 - 1 as the
+# limits of a resizable window).
+size_unlimited() {  # window
+  local hints
+  hints=$(xprop -id "$1" WM_NORMAL_HINTS)
+  ! echo "$hints" | grep "minimum size" | grep -vq ": 0 by 0$" &&
+    ! echo "$hints" | grep "maximum size" | grep -vq ": 2147483647 by 2147483647$"
+}
+
+# Whether the mouse cursor at the pointer has any opaque pixel.
+cursor_visible() {
+  python3 -c '
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+xfixes = ctypes.CDLL("libXfixes.so.3")
+class CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong))]
+x.XOpenDisplay.restype = ctypes.c_void_p
+xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+image = xfixes.XFixesGetCursorImage(x.XOpenDisplay(None)).contents
+sys.exit(not any(image.pixels[i] >> 24 for i in range(image.width * image.height)))'
+}
+
 # Sends WM_DELETE_WINDOW, as a window manager's close button does.
 close_window() {
   python3 - "$1" <<'PY'
@@ -124,8 +186,8 @@ wait_exit() {
   SHOW_PID=""
 }
 
-# Starts the show in the background with the dummy audio driver.
-launch_show() {
-  (cd "$WORK" && SDL_AUDIODRIVER=dummy exec "$SILLOW") >"$WORK/show.log" 2>&1 &
+# Starts the show in WORK in the background with the dummy audio driver.
+launch_show() {  # [arguments...]
+  (cd "$WORK" && SDL_AUDIODRIVER=dummy exec "$SILLOW" "$@") >"$WORK/show.log" 2>&1 &
   SHOW_PID=$!
 }
