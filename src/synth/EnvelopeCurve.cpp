@@ -145,8 +145,10 @@ float EnvelopeCurve::valueAt(float t) const {
 
 float EnvelopeCurve::next(int n) {
   float value = valueAt(time);
-  time += static_cast<float>(n) / sampleRate;
+  advance(n);
   return value;
 }
+
+void EnvelopeCurve::advance(int n) { time += static_cast<float>(n) / sampleRate; }
 
 float EnvelopeCurve::peek(int n) const { return valueAt(time + static_cast<float>(n) / sampleRate); }

@@ -38,6 +38,8 @@ class EnvelopeCurve {
   float valueAt(float t) const;
   // The value now, then the curve moves on by n samples.
   float next(int n);
+  // The curve moves on by n samples, as next(n) does, without its value.
+  void advance(int n);
   // The value n samples from now.
   float peek(int n) const;
   void setSampleRate(float rate) { sampleRate = rate; }

@@ -48,7 +48,7 @@ void ASDRGain::process() {
       out->channel[0][j] *= g;
       out->channel[1][j] *= g;
     }
-    curve.next(stepLength);
+    curve.advance(stepLength);
   }
 }
 

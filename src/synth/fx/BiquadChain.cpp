@@ -1,5 +1,7 @@
 #include "synth/fx/BiquadChain.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -83,6 +85,115 @@ void runCascadePair(BiquadChain& left, BiquadChain& right, const float* inLeft, 
   }
 }
 
+// The S sections of both channels in the lanes of one vector: lane 2i + c runs section i of
+// channel c, one sample behind section i - 1, so that one step of the vector moves every
+// section on by a sample. Each lane does the arithmetic of its section's own run; the lanes
+// past 2S run zeros.
+template <int L>
+struct LaneVector;
+template <>
+struct LaneVector<4> {
+  typedef float Type __attribute__((vector_size(16)));
+};
+template <>
+struct LaneVector<8> {
+  typedef float Type __attribute__((vector_size(32)));
+};
+
+template <int S, int L>
+struct SkewedSections {
+  typedef typename LaneVector<L>::Type Lanes;
+  static_assert(2 * S <= L);
+
+  SkewedSections(BiquadChain& left, BiquadChain& right, int n) {
+    for (int lane = 0; lane < L; ++lane) {
+      SectionRun run{};
+      if (lane < 2 * S) {
+        BiquadChain& chain = lane % 2 == 0 ? left : right;
+        run = SectionRun(chain.current[lane / 2], chain.target[lane / 2], n);
+      }
+      a0[lane] = run.a0, b0[lane] = run.b0, b1[lane] = run.b1, b2[lane] = run.b2, a1[lane] = run.a1;
+      a2[lane] = run.a2, db0[lane] = run.db0, db1[lane] = run.db1, db2[lane] = run.db2;
+      da1[lane] = run.da1, da2[lane] = run.da2, z1[lane] = run.z1, z2[lane] = run.z2;
+    }
+  }
+
+  void store(BiquadChain& left, BiquadChain& right) const {
+    for (int lane = 0; lane < 2 * S; ++lane) {
+      SectionRun run;
+      run.b0 = b0[lane], run.b1 = b1[lane], run.b2 = b2[lane], run.a1 = a1[lane], run.a2 = a2[lane];
+      run.z1 = z1[lane], run.z2 = z2[lane];
+      run.store((lane % 2 == 0 ? left : right).current[lane / 2]);
+    }
+  }
+
+  // Vectors pass by reference: an 8-lane vector has no register to go in without AVX.
+  void step(const Lanes& x, Lanes& y) {
+    y = a0 * (b0 * x + z1);
+    z1 = b1 * x - a1 * y + z2;
+    z2 = b2 * x - a2 * y;
+    b0 += db0;
+    b1 += db1;
+    b2 += db2;
+    a1 += da1;
+    a2 += da2;
+  }
+
+  // A step in which only the sections from `first` to `last` (inclusive) move on.
+  void partialStep(const Lanes& x, Lanes& y, int first, int last) {
+    const SkewedSections before = *this;
+    step(x, y);
+    for (int lane = 0; lane < L; ++lane) {
+      if (lane / 2 >= first && lane / 2 <= last) continue;
+      b0[lane] = before.b0[lane], b1[lane] = before.b1[lane], b2[lane] = before.b2[lane];
+      a1[lane] = before.a1[lane], a2[lane] = before.a2[lane], z1[lane] = before.z1[lane], z2[lane] = before.z2[lane];
+    }
+  }
+
+  // Each section's output moved up to the next section's lanes, the new samples in lanes 0 and 1.
+  template <size_t... I>
+  static void passOn(const Lanes& y, const Lanes& input, Lanes& x, std::index_sequence<I...>) {
+    x = __builtin_shufflevector(y, input, (I < 2 ? L + I : I - 2)...);
+  }
+
+  void run(const float* inLeft, float* outLeft, const float* inRight, float* outRight, int n) {
+    // Step t takes section i to sample t - i; outside 0 ... n - 1 a section stays.
+    Lanes x, y{};
+    auto feed = [&](int t) {
+      Lanes input{};
+      if (t < n) input[0] = inLeft[t], input[1] = inRight[t];
+      passOn(y, input, x, std::make_index_sequence<L>());
+    };
+    auto partial = [&](int t) {
+      feed(t);
+      partialStep(x, y, std::max(0, t - n + 1), std::min(S - 1, t));
+      if (t >= S - 1) outLeft[t - S + 1] = y[2 * S - 2], outRight[t - S + 1] = y[2 * S - 1];
+    };
+    int t = 0;
+    for (; t < S - 1; ++t) partial(t);
+    for (; t < n; ++t) {
+      Lanes input{inLeft[t], inRight[t]};
+      passOn(y, input, x, std::make_index_sequence<L>());
+      step(x, y);
+      outLeft[t - S + 1] = y[2 * S - 2];
+      outRight[t - S + 1] = y[2 * S - 1];
+    }
+    for (; t < n + S - 1; ++t) partial(t);
+  }
+
+  Lanes a0, b0, b1, b2, a1, a2;
+  Lanes db0, db1, db2, da1, da2;
+  Lanes z1, z2;
+};
+
+template <int S, int L>
+void runSkewedPair(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,
+                   const float* inRight, float* outRight, int n) {
+  SkewedSections<S, L> sections(left, right, n);
+  sections.run(inLeft, outLeft, inRight, outRight, n);
+  sections.store(left, right);
+}
+
 }  // namespace
 
 BiquadChain::BiquadChain() : scratchA(kMaxRun), scratchB(kMaxRun) {}
@@ -108,11 +219,11 @@ void BiquadChain::runPair(BiquadChain& left, BiquadChain& right, const float* in
     case 1:
       return runCascadePair<1>(left, right, inLeft, outLeft, inRight, outRight, n);
     case 2:
-      return runCascadePair<2>(left, right, inLeft, outLeft, inRight, outRight, n);
+      return runSkewedPair<2, 4>(left, right, inLeft, outLeft, inRight, outRight, n);
     case 3:
-      return runCascadePair<3>(left, right, inLeft, outLeft, inRight, outRight, n);
+      return runSkewedPair<3, 8>(left, right, inLeft, outLeft, inRight, outRight, n);
     case 4:
-      return runCascadePair<4>(left, right, inLeft, outLeft, inRight, outRight, n);
+      return runSkewedPair<4, 8>(left, right, inLeft, outLeft, inRight, outRight, n);
     case 5:
       return runCascadePair<5>(left, right, inLeft, outLeft, inRight, outRight, n);
     default:

@@ -103,14 +103,17 @@ void Equalizer::process() {
   in->addDenormalNoise();
   int points, length;
   modulationResolution(points, length);
-  for (int c = 0; c < 2; ++c) {
-    BiquadChain& chain = c == 0 ? left : right;
-    if (resetPending) design(chain.current, 0);
-    for (int i = 0; i < points; ++i) {
-      int begin = i * length;
-      design(chain.target, begin + length);
-      chain.run(in->channel[c] + begin, out->channel[c] + begin, length);
-    }
+  // Both channels take the same design, and run side by side.
+  if (resetPending) {
+    design(left.current, 0);
+    design(right.current, 0);
+  }
+  for (int i = 0; i < points; ++i) {
+    int begin = i * length;
+    design(left.target, begin + length);
+    design(right.target, begin + length);
+    BiquadChain::runPair(left, right, in->channel[0] + begin, out->channel[0] + begin, in->channel[1] + begin,
+                         out->channel[1] + begin, length);
   }
   resetPending = false;
 }
