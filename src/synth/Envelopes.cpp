@@ -38,16 +38,22 @@ void ASDRGain::process() {
   // Near a change of segment the gain follows the curve sample by sample.
   const float b = 256.0f / sampleRate;
   const int segment = curve.segmentAt(curve.time);
+  float* left = out->channel[0];
+  float* right = out->channel[1];
   stepLength = curve.segmentAt(curve.time - b) == segment && curve.segmentAt(curve.time + b) == segment ? 64 : 1;
   for (int start = 0; start < 256; start += stepLength) {
     stepTarget = curve.peek(stepLength);
     gainIncrement = (stepTarget - gain) / static_cast<float>(stepLength);
+    // The gain and its step in registers: the samples written cannot change them.
+    const float increment = gainIncrement;
+    float next = gain;
     for (int j = start; j < start + stepLength; ++j) {
-      float g = gain;
-      gain += gainIncrement;
-      out->channel[0][j] *= g;
-      out->channel[1][j] *= g;
+      float g = next;
+      next += increment;
+      left[j] *= g;
+      right[j] *= g;
     }
+    gain = next;
     curve.advance(stepLength);
   }
 }

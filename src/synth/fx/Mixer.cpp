@@ -23,15 +23,15 @@ void Mixer::process() {
     int points, length;
     modulation.resolution(points, length);
     const float start = decibelsToGain(gains[i] + modulation.modulationAt(0));
-    for (int c = 0; c < 2; ++c) {
-      float gain = start;
-      for (int s = 0; s < points; ++s) {
-        const int begin = s * length, end = begin + length;
-        const float increment = (decibelsToGain(gains[i] + modulation.modulationAt(end)) - gain) / static_cast<float>(length);
-        for (int j = begin; j < end; ++j) {
-          out->channel[c][j] += in->channel[c][j] * gain;
-          gain += increment;
-        }
+    // Both channels take the same gain ramp, side by side.
+    float gain = start;
+    for (int s = 0; s < points; ++s) {
+      const int begin = s * length, end = begin + length;
+      const float increment = (decibelsToGain(gains[i] + modulation.modulationAt(end)) - gain) / static_cast<float>(length);
+      for (int j = begin; j < end; ++j) {
+        out->channel[0][j] += in->channel[0][j] * gain;
+        out->channel[1][j] += in->channel[1][j] * gain;
+        gain += increment;
       }
     }
   }

@@ -23,10 +23,14 @@ void rampThroughBlock(const Node& node, GainRamp& ramp, bool reset, GainAt gainA
     const int begin = s * length, end = begin + length;
     ramp.target = gainAt(end);
     ramp.increment = (ramp.target - ramp.current) / static_cast<float>(length);
+    // The gain and its step in registers: the samples written cannot change them.
+    const float increment = ramp.increment;
+    float current = ramp.current;
     for (int j = begin; j < end; ++j) {
-      apply(j, ramp.current);
-      ramp.current += ramp.increment;
+      apply(j, current);
+      current += increment;
     }
+    ramp.current = current;
   }
 }
 
