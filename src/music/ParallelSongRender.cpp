@@ -123,14 +123,21 @@ class BlockRender {
     }
   }
 
-  // A pool thread: mixes the oldest chunk once every instrument has rendered it, otherwise
-  // renders the next chunk of the instrument furthest behind, until the song is mixed.
+  // A pool thread: renders the next chunk of the instrument furthest behind, otherwise
+  // mixes the oldest chunk once every instrument has rendered it, until the song is mixed.
+  // Rendering comes first, so that the thread of the slowest instrument, which completes
+  // every chunk, goes on with it and leaves the mix to a thread that has nothing to render.
   void work() {
     std::fesetround(rounding_);
     std::unique_lock<std::mutex> lock(mutex_);
     while (mixedChunks_ < chunks_ && !stopped_) {
       const int oldest = mixedChunks_;
-      if (!mixing_ && rendered_[oldest] == channels_) {
+      int c = -1;
+      for (int i = 0; i < channels_; ++i)
+        if (!busy_[i] && nextChunk_[i] < std::min(chunks_, oldest + kRingChunks) &&
+            (c < 0 || nextChunk_[i] < nextChunk_[c]))
+          c = i;
+      if (c < 0 && !mixing_ && rendered_[oldest] == channels_) {
         mixing_ = true;
         lock.unlock();
         mixChunk(oldest);
@@ -141,11 +148,6 @@ class BlockRender {
         mixedChanged_.notify_one();
         continue;
       }
-      int c = -1;
-      for (int i = 0; i < channels_; ++i)
-        if (!busy_[i] && nextChunk_[i] < std::min(chunks_, oldest + kRingChunks) &&
-            (c < 0 || nextChunk_[i] < nextChunk_[c]))
-          c = i;
       if (c < 0) {
         ++idle_;
         workChanged_.wait(lock);
