@@ -18,6 +18,11 @@ source "$(dirname "$0")/lib/headless.sh"
 BYTES=$("$TOOL" frames --from 2 --to 2.5 --fps 4 --size 16x8 --out - | wc -c)
 [ "$BYTES" = $((2 * 16 * 8 * 3)) ] || fail "raw frames: $BYTES bytes, expected two RGB24 frames of 16x8"
 
+"$TOOL" frames --from 2 --to 2.5 --fps 4 --size 16x8 --out - >/dev/full 2>err.txt
+CODE=$?
+[ "$CODE" = 1 ] && grep -qx 'sillow-tool: cannot write .*No space left on device' err.txt ||
+  fail "raw frames to a full disk: exit $CODE ($(cat err.txt))"
+
 # Show time comes from the frame index, so a capture repeats byte for byte.
 FIRST=$("$TOOL" frames --from 0 --to 3 --fps 2 --size 48x27 --out - | md5sum)
 SECOND=$("$TOOL" frames --from 0 --to 3 --fps 2 --size 48x27 --out - | md5sum)

@@ -12,6 +12,12 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 "$tool" dump-song > "$work/dump.song" || fail "dump-song exited $?"
+# A dump that cannot be written is no success.
+"$tool" dump-song > /dev/full 2> "$work/full.err"
+rc=$?
+[ $rc -eq 1 ] || fail "dump-song to a full disk exited $rc, expected 1"
+grep -qxF "sillow-tool: cannot write to standard output: No space left on device" "$work/full.err" ||
+  fail "dump-song to a full disk: $(cat "$work/full.err")"
 "$contentc" song "$work/dump.song" "$work/dump.cpp" || fail "the dump does not compile"
 if [ -f "$generated" ]; then
   cmp -s <(tail -n +2 "$work/dump.cpp") <(tail -n +2 "$generated") || fail "the dump compiles to other arrays"

@@ -66,5 +66,7 @@ expect_message 2 "value '0,1e39' for cColor1 does not fit a single-precision flo
 "$tool" texop PerlinNoise iSeed=2147483647 fHeight=3e38 --size 8x8 --shaders "$shaders" "$work/x.png" || fail "the largest values were refused"
 expect_message 1 "$work/folder.png is a directory" Invert --input0 "$work/folder.png" --shaders "$shaders" "$work/x.png"
 expect_message 1 "$work/empty.png is empty" Invert --input0 "$work/empty.png" --shaders "$shaders" "$work/x.png"
+mkdir -p "$work/edits/CircleGen.glsl" && cp "$shaders/op_vertex.glsl" "$work/edits/"
+expect_message 1 "cannot read $work/edits/CircleGen.glsl" CircleGen --shaders "$work/edits" "$work/x.png"
 expect_message 1 "$work/text.png is not a PNG file" Invert --input0 "$work/text.png" --shaders "$shaders" "$work/x.png"
 echo "texop: ok"

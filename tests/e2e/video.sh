@@ -58,6 +58,19 @@ CODE=$?
 grep -q '^sillow-tool: .*ffmpeg' err.txt || fail "without ffmpeg: $(cat err.txt)"
 [ ! -e none.mp4 ] || fail "without ffmpeg a file was written"
 
+# A run that fails leaves what was there: a file ffmpeg finds no format for, a folder.
+echo "earlier export" >kept.xyz
+mkdir kept.mp4
+for out in kept.xyz kept.mp4; do
+  "$TOOL" video "$out" "${CONTENT[@]}" --to 0.2 --size 64x36 >/dev/null 2>err.txt
+  CODE=$?
+  [ "$CODE" = 1 ] || fail "video $out: exit $CODE, expected 1"
+  grep -q "^sillow-tool: " err.txt || fail "video $out: no message: $(cat err.txt)"
+done
+[ "$(cat kept.xyz)" = "earlier export" ] || fail "a failed export removed or changed the file that was there"
+[ -d kept.mp4 ] || fail "a failed export removed the folder named as its output"
+[ "$(ls -A | grep -c '^\.sillow-')" = 0 ] || fail "a failed export left its temporary file: $(ls -A)"
+
 for args in "video" "video x.mp4 --size 161x90" "video x.mp4 --fps 0" "video x.mp4 --from 2 --to 1"; do
   # shellcheck disable=SC2086
   "$TOOL" $args >/dev/null 2>err.txt

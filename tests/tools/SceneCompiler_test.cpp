@@ -265,6 +265,12 @@ TEST(SceneCompilerTest, SceneFileCompilesToGeneratedSourceOrWritesNothing) {
             bad.string() + ":2: no node at page 8, cell (1, 40): the show has no root\n");
   EXPECT_FALSE(std::filesystem::exists(out));
 
+  // A folder is no empty scene.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(compileSceneFile(dir.string(), out.string()), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), dir.string() + ":1: cannot read the scene file\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+
   std::filesystem::path good = std::filesystem::path(sceneFixtureDir()) / "everything.scene";
   ASSERT_EQ(compileSceneFile(good.string(), out.string()), 0);
   std::string text;

@@ -268,6 +268,12 @@ TEST(SongCompiler, FailedCompileWritesNothing) {
   EXPECT_EQ(compileSongFile(input, output), 1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("bad.song:6: row '300' outside 0-255"), std::string::npos);
   EXPECT_FALSE(std::ifstream(output).good());
+
+  // A folder is no empty song.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(compileSongFile(dir, output), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), dir + ":1: cannot read the song\n");
+  EXPECT_FALSE(std::ifstream(output).good());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ContentSources.h"
+#include "OutputFile.h"
 #include "ToolCommand.h"
 #include "ToolOptions.h"
 #include "music/Song.h"
@@ -59,6 +60,8 @@ const ToolCommand command("audio", "render the soundtrack (or one channel) to a 
 
 int runAudio() {
   if (!gOptions.content.compile()) return 1;
+  OutputFile out(gOptions.out);
+  if (!out.error().empty()) return failure(out.error());
   PackedSong packed = gOptions.content.song();
   const int channel = gOptions.channel;
   if (channel >= packed.channelCount)
@@ -83,8 +86,8 @@ int runAudio() {
   gSongProgress = nullptr;
 
   std::string error;
-  if (!writeWavFile(gOptions.out, song->samples, song->frameCount, error)) return failure(error);
-  return 0;
+  if (!writeWavFile(out.path(), song->samples, song->frameCount, error)) return failure(out.named(error));
+  return out.commit(&error) ? 0 : failure(error);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "OutputFile.h"
 #include "ToolCommand.h"
 #include "contentc/SceneCompiler.h"
 #include "scene/PackedScene.h"
@@ -30,11 +31,14 @@ int dumpBuiltinScene() {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }
-  std::ofstream out(outPath, std::ios::binary);
+  OutputFile file(outPath);
+  if (!file.error().empty()) return failure(file.error());
+  std::ofstream out(file.path(), std::ios::binary);
   out << text;
   out.close();
   if (!out) return failure("cannot write " + outPath);
-  return 0;
+  std::string error;
+  return file.commit(&error) ? 0 : failure(error);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ContentSources.h"
+#include "OutputFile.h"
 #include "Progress.h"
 #include "ToolCommand.h"
 #include "ToolOptions.h"
@@ -73,13 +74,16 @@ bool startCapture(FrameCapture& capture) {
 }
 
 int runFrame() {
+  OutputFile out(gOptions.out);
+  if (!out.error().empty()) return failure(out.error());
   FrameCapture capture;
   if (!startCapture(capture)) return 1;
   std::vector<uint8_t> rgb;
   capture.renderFrame(captureFrameTime(gOptions.time, 0, 1.0), &rgb);
   std::string error;
-  if (!platform::writePngRgb(gOptions.out, gOptions.width, gOptions.height, rgb.data(), &error)) return failure(error);
-  return 0;
+  if (!platform::writePngRgb(out.path(), gOptions.width, gOptions.height, rgb.data(), &error))
+    return failure(out.named(error));
+  return out.commit(&error) ? 0 : failure(error);
 }
 
 int runFrames() {
@@ -109,7 +113,7 @@ int runFrames() {
     }
     showProgress(k + 1, count);
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ContentSources.h"
+#include "OutputFile.h"
 #include "ToolCommand.h"
 #include "contentc/SongNames.h"
 #include "music/Song.h"
@@ -110,6 +111,8 @@ int runPatch() {
     return usageError(command, "--channel needs a channel 0-" + std::to_string(compiled.channelCount - 1) + ", not " +
                                    std::to_string(channel));
   if (channel < 0) channel = 0;
+  OutputFile wav(output);
+  if (!wav.error().empty()) return failure(wav.error());
 
   std::fesetround(FE_TOWARDZERO);  // as the show renders
   Song* song = createSong(compiled.packed());
@@ -137,8 +140,8 @@ int runPatch() {
   }
   std::fesetround(FE_TONEAREST);
 
-  if (!writeWavFile(output, samples.data(), blocks * kSongBlockFrames, error)) return failure(error);
-  return 0;
+  if (!writeWavFile(wav.path(), samples.data(), blocks * kSongBlockFrames, error)) return failure(wav.named(error));
+  return wav.commit(&error) ? 0 : failure(error);
 }
 
 }  // namespace

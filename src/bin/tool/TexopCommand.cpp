@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "InputFiles.h"
+#include "OutputFile.h"
 #include "ToolCommand.h"
 #include "ToolOptions.h"
 #include "contentc/TextFile.h"
@@ -218,6 +219,8 @@ int runTexop() {
     if (!r.inputs[i].empty() && !readPng(r.inputs[i], &inputs[i], &error)) return failure(error);
   }
 
+  OutputFile out(r.out);
+  if (!out.error().empty()) return failure(out.error());
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
   if (!platform::createOffscreenContext(64, 64, &error)) return failure("no offscreen GL context: " + error);
@@ -266,9 +269,9 @@ int runTexop() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, result.rgba.data());
   flipRows(&result);
-  if (!writePng(r.out, result, &error)) return failure(error);
   platform::destroyOffscreenContext();
-  return 0;
+  if (!writePng(out.path(), result, &error)) return failure(out.named(error));
+  return out.commit(&error) ? 0 : failure(error);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ContentSources.h"
+#include "OutputFile.h"
 #include "ProgramPipe.h"
 #include "Progress.h"
 #include "ToolCommand.h"
@@ -80,8 +81,10 @@ int runVideo() {
   const std::string ffmpeg = findProgram("ffmpeg");
   if (ffmpeg.empty()) return failure("video needs the ffmpeg program, and there is none on PATH (install ffmpeg)");
 
-  FrameCapture capture;
   if (!gOptions.content.compile()) return 1;
+  OutputFile out(gOptions.out);
+  if (!out.error().empty()) return failure(out.error());
+  FrameCapture capture;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
   if (!capture.start(gOptions.width, gOptions.height, gOptions.content.scene(), gOptions.content.song(), &error))
@@ -108,7 +111,7 @@ int runVideo() {
                                        "-i", "pipe:0", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", soundPath,
                                        "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-pix_fmt", "yuv420p",
                                        "-crf", "18", "-c:a", "aac", "-b:a", "256k", "-movflags", "+faststart",
-                                       gOptions.out},
+                                       out.path()},
                                       &error)) {
     std::remove(soundPath);
     return failure(soundWritten ? error : "cannot write the sound to " + std::string(soundPath));
@@ -123,11 +126,8 @@ int runVideo() {
   }
   const int code = encoder.finish();
   std::remove(soundPath);
-  if (!fed || code != 0) {
-    std::remove(gOptions.out.c_str());
-    return failure("ffmpeg failed (exit code " + std::to_string(code) + "); no video written");
-  }
-  return 0;
+  if (!fed || code != 0) return failure("ffmpeg failed (exit code " + std::to_string(code) + "); no video written");
+  return out.commit(&error) ? 0 : failure(error);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // sillow-tool: exports, captures, previews, dumps and benchmarks over the engine.
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -82,7 +83,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
       return usageError(*c, e.what());
     }
-    return c->run();
+    const int code = c->run();
+    // Output on stdout that never arrived (a full disk, /dev/full) is a failure too.
+    if (code == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+      return failure(std::string("cannot write to standard output: ") + std::strerror(errno));
+    return code;
   }
   std::fprintf(stderr, "sillow-tool: unknown command '%s'\n", argv[1]);
   printOverview(stderr);

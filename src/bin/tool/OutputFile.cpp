@@ -1,0 +1,60 @@
+#include "OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+OutputFile::OutputFile(const std::string& destination) : destination_(destination), path_(destination) {
+  struct stat info;
+  if (lstat(destination.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char target[PATH_MAX];
+    if (realpath(destination.c_str(), target)) destination_ = path_ = target;
+  }
+  if (stat(destination_.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      error_ = destination + " is a directory";
+      return;
+    }
+    if (!S_ISREG(info.st_mode)) return;
+  }
+  // Same folder, so that the move is a rename; the name keeps the extension that tells
+  // writers such as ffmpeg the format.
+  const size_t slash = destination_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : destination_.substr(0, slash + 1);
+  const std::string name = destination_.substr(folder.size());
+  path_ = folder + ".sillow-" + std::to_string(getpid()) + "-" + name;
+  const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (file < 0) {
+    error_ = "cannot write " + destination + ": " + std::strerror(errno);
+    path_ = destination_;
+    return;
+  }
+  close(file);
+  temporary_ = true;
+}
+
+OutputFile::~OutputFile() {
+  if (temporary_) std::remove(path_.c_str());
+}
+
+std::string OutputFile::named(std::string message) const {
+  for (size_t at = message.find(path_); at != std::string::npos; at = message.find(path_, at + destination_.size()))
+    message.replace(at, path_.size(), destination_);
+  return message;
+}
+
+bool OutputFile::commit(std::string* error) {
+  if (!temporary_) return true;
+  if (std::rename(path_.c_str(), destination_.c_str()) != 0) {
+    *error = "cannot write " + destination_ + ": " + std::strerror(errno);
+    return false;
+  }
+  temporary_ = false;
+  return true;
+}
