@@ -5,6 +5,7 @@
 // each phase summing to 1, and the differences to the values one sub-step further on.
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 struct SincTable {
@@ -45,10 +46,14 @@ inline void sincInterpolateFour(const SincTable& table, const float* samples, co
     return v;
   };
   auto products = [&](double at) {
-    const int whole = static_cast<int>(at);
-    const double u = SincTable::kPhases * (at - whole);
-    const int k = static_cast<int>(u);
-    const float r = static_cast<float>(u - k);
+    // The read position in sub-steps: for at >= 0, its whole part holds floor(at) and the
+    // phase k, and the fraction left is r, each exactly as a read takes them from at.
+    const double steps = SincTable::kPhases * at;
+    const int64_t wholeSteps = static_cast<int64_t>(steps);
+    static_assert(SincTable::kPhases == 64);
+    const int whole = static_cast<int>(wholeSteps >> 6);
+    const int k = static_cast<int>(wholeSteps & 63);
+    const float r = static_cast<float>(steps - static_cast<double>(wholeSteps));
     const float* s = samples + whole - 5;
     const float* c = table.value[k];
     const float* d = table.difference[k];

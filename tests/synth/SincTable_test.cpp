@@ -85,11 +85,11 @@ float referenceRead(const SincTable& table, const float* samples, double x) {
 
 // Four reads at once are four reads, bit for bit, under both roundings the program uses:
 // at whole positions, at every sub-step and just below the next one, far apart and close
-// together, added to what the output holds.
+// together, over a note table's length, added to what the output holds.
 TEST(SincTable, FourReadsAreTheOneReadBitForBit) {
   buildSincTable();
   const SincTable& table = sincTable();
-  std::vector<float> samples(1024 + 48);
+  std::vector<float> samples(65536 + 48);
   uint32_t seed = 7;
   for (float& v : samples) {
     seed = seed * 1234567u + 890123u;
@@ -101,6 +101,9 @@ TEST(SincTable, FourReadsAreTheOneReadBitForBit) {
     positions.push_back(std::nextafter(300.0 + (k + 1) / 64.0, 0.0));
   }
   for (int i = 0; i < 1000; ++i) positions.push_back(std::fmod(i * 517.8137, 1023.0));
+  for (int i = 0; i < 1000; ++i) positions.push_back(std::fmod(i * 6553.61234567, 65536.0));
+  positions.insert(positions.end(), {0.0, 65535.999999, 65536.0, 0.5});
+  while (positions.size() % 4 != 0) positions.push_back(1.0 + positions.size() / 64.0);
   for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
     std::fesetround(rounding);
     for (size_t i = 0; i + 4 <= positions.size(); i += 4) {

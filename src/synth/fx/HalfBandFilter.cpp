@@ -106,6 +106,8 @@ struct LaneSections {
     }
   }
   Lanes run(Lanes x) {
+    // Unrolled, so that the states stay in registers rather than going through memory.
+#pragma GCC unroll 10
     for (int k = 0; k < S; ++k) {
       Lanes y = in[k] + (x - out[k]) * c[k];
       in[k] = x;
