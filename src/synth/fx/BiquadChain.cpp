@@ -6,6 +6,9 @@
 
 namespace {
 
+// The shortest run that the lanes of two sections take.
+constexpr int kSkewedRun = 16;
+
 // One section's run in transposed direct form II, single precision: b0 b1 b2 a1 a2 step
 // linearly towards the target, a0 stays.
 struct SectionRun {
@@ -85,25 +88,15 @@ void runCascadePair(BiquadChain& left, BiquadChain& right, const float* inLeft, 
   }
 }
 
-// The S sections of both channels in the lanes of one vector: lane 2i + c runs section i of
-// channel c, one sample behind section i - 1, so that one step of the vector moves every
-// section on by a sample. Each lane does the arithmetic of its section's own run; the lanes
-// past 2S run zeros.
-template <int L>
-struct LaneVector;
-template <>
-struct LaneVector<4> {
-  typedef float Type __attribute__((vector_size(16)));
-};
-template <>
-struct LaneVector<8> {
-  typedef float Type __attribute__((vector_size(32)));
-};
+// The two sections of both channels in the four lanes of one vector: lane 2i + c runs
+// section i of channel c, section 1 one sample behind section 0, so that one step of the
+// vector moves both sections of both channels on by a sample. Each lane does the arithmetic
+// of its section's own run. It pays on runs long enough to carry the steps at either end,
+// where one section waits.
+typedef float Lanes __attribute__((vector_size(16)));
 
-template <int S, int L>
 struct SkewedSections {
-  typedef typename LaneVector<L>::Type Lanes;
-  static_assert(2 * S <= L);
+  static constexpr int S = 2, L = 4;
 
   SkewedSections(BiquadChain& left, BiquadChain& right, int n) {
     for (int lane = 0; lane < L; ++lane) {
@@ -127,7 +120,6 @@ struct SkewedSections {
     }
   }
 
-  // Vectors pass by reference: an 8-lane vector has no register to go in without AVX.
   void step(const Lanes& x, Lanes& y) {
     y = a0 * (b0 * x + z1);
     z1 = b1 * x - a1 * y + z2;
@@ -186,10 +178,9 @@ struct SkewedSections {
   Lanes z1, z2;
 };
 
-template <int S, int L>
 void runSkewedPair(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,
                    const float* inRight, float* outRight, int n) {
-  SkewedSections<S, L> sections(left, right, n);
+  SkewedSections sections(left, right, n);
   sections.run(inLeft, outLeft, inRight, outRight, n);
   sections.store(left, right);
 }
@@ -219,11 +210,12 @@ void BiquadChain::runPair(BiquadChain& left, BiquadChain& right, const float* in
     case 1:
       return runCascadePair<1>(left, right, inLeft, outLeft, inRight, outRight, n);
     case 2:
-      return runSkewedPair<2, 4>(left, right, inLeft, outLeft, inRight, outRight, n);
+      if (n >= kSkewedRun) return runSkewedPair(left, right, inLeft, outLeft, inRight, outRight, n);
+      return runCascadePair<2>(left, right, inLeft, outLeft, inRight, outRight, n);
     case 3:
-      return runSkewedPair<3, 8>(left, right, inLeft, outLeft, inRight, outRight, n);
+      return runCascadePair<3>(left, right, inLeft, outLeft, inRight, outRight, n);
     case 4:
-      return runSkewedPair<4, 8>(left, right, inLeft, outLeft, inRight, outRight, n);
+      return runCascadePair<4>(left, right, inLeft, outLeft, inRight, outRight, n);
     case 5:
       return runCascadePair<5>(left, right, inLeft, outLeft, inRight, outRight, n);
     default:

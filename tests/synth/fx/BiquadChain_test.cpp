@@ -53,12 +53,13 @@ bool sameSections(const BiquadChain& a, const BiquadChain& b) {
 }
 
 // The two channels run side by side give what each channel's own run gives, bit for bit:
-// every section count, short and whole runs, in place, under both roundings.
+// every section count, short and whole runs (either side of the vector lanes' shortest),
+// in place, under both roundings.
 TEST(BiquadChain, PairRunIsEachChannelsOwnRun) {
   for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
     std::fesetround(rounding);
     for (int count = 1; count <= BiquadChain::kMaxSections; ++count) {
-      for (int n : {1, 3, 64, 256}) {
+      for (int n : {1, 3, 15, 16, 64, 256}) {
         for (bool inPlace : {false, true}) {
           BiquadChain left = gliding(count, 11u * count), right = gliding(count, 13u * count + 1);
           BiquadChain soloLeft = gliding(count, 11u * count), soloRight = gliding(count, 13u * count + 1);
