@@ -120,8 +120,12 @@ struct SkewedSections {
     }
   }
 
+  // Without kScaled, y leaves out the product by a0, for a0 at 1 in every lane, where the
+  // product gives the same bits: the recursion is one product shorter.
+  template <bool kScaled>
   void step(const Lanes& x, Lanes& y) {
-    y = a0 * (b0 * x + z1);
+    y = b0 * x + z1;
+    if constexpr (kScaled) y = a0 * y;
     z1 = b1 * x - a1 * y + z2;
     z2 = b2 * x - a2 * y;
     b0 += db0;
@@ -132,9 +136,10 @@ struct SkewedSections {
   }
 
   // A step in which only the sections from `first` to `last` (inclusive) move on.
+  template <bool kScaled>
   void partialStep(const Lanes& x, Lanes& y, int first, int last) {
     const SkewedSections before = *this;
-    step(x, y);
+    step<kScaled>(x, y);
     for (int lane = 0; lane < L; ++lane) {
       if (lane / 2 >= first && lane / 2 <= last) continue;
       b0[lane] = before.b0[lane], b1[lane] = before.b1[lane], b2[lane] = before.b2[lane];
@@ -148,6 +153,7 @@ struct SkewedSections {
     x = __builtin_shufflevector(y, input, (I < 2 ? L + I : I - 2)...);
   }
 
+  template <bool kScaled>
   void run(const float* inLeft, float* outLeft, const float* inRight, float* outRight, int n) {
     // Step t takes section i to sample t - i; outside 0 ... n - 1 a section stays.
     Lanes x, y{};
@@ -158,7 +164,7 @@ struct SkewedSections {
     };
     auto partial = [&](int t) {
       feed(t);
-      partialStep(x, y, std::max(0, t - n + 1), std::min(S - 1, t));
+      partialStep<kScaled>(x, y, std::max(0, t - n + 1), std::min(S - 1, t));
       if (t >= S - 1) outLeft[t - S + 1] = y[2 * S - 2], outRight[t - S + 1] = y[2 * S - 1];
     };
     int t = 0;
@@ -166,7 +172,7 @@ struct SkewedSections {
     for (; t < n; ++t) {
       Lanes input{inLeft[t], inRight[t]};
       passOn(y, input, x, std::make_index_sequence<L>());
-      step(x, y);
+      step<kScaled>(x, y);
       outLeft[t - S + 1] = y[2 * S - 2];
       outRight[t - S + 1] = y[2 * S - 1];
     }
@@ -181,7 +187,12 @@ struct SkewedSections {
 void runSkewedPair(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,
                    const float* inRight, float* outRight, int n) {
   SkewedSections sections(left, right, n);
-  sections.run(inLeft, outLeft, inRight, outRight, n);
+  bool unit = true;
+  for (int lane = 0; lane < SkewedSections::L; ++lane) unit = unit && sections.a0[lane] == 1.0f;
+  if (unit)
+    sections.run<false>(inLeft, outLeft, inRight, outRight, n);
+  else
+    sections.run<true>(inLeft, outLeft, inRight, outRight, n);
   sections.store(left, right);
 }
 

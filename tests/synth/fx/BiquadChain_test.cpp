@@ -5,13 +5,15 @@
 #include <cfenv>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // A chain of `count` sections with distinct current and target coefficients and state,
-// gliding low-pass-like sections, different for every seed.
-BiquadChain gliding(int count, uint32_t seed) {
+// gliding low-pass-like sections, different for every seed; a0 as given (designs leave 1).
+BiquadChain gliding(int count, uint32_t seed, double a0) {
   auto next = [&seed] {
     seed = seed * 1234567u + 890123u;
     return static_cast<double>(seed >> 8) / 16777216.0;  // [0, 1)
@@ -23,7 +25,7 @@ BiquadChain gliding(int count, uint32_t seed) {
       s->num0 = 0.1 + 0.2 * next();
       s->num1 = 2.0 * s->num0;
       s->num2 = s->num0;
-      s->den0 = 1.0;
+      s->den0 = a0;
       s->den1 = -1.2 + 0.4 * next();
       s->den2 = 0.3 + 0.4 * next();
     }
@@ -54,15 +56,15 @@ bool sameSections(const BiquadChain& a, const BiquadChain& b) {
 
 // The two channels run side by side give what each channel's own run gives, bit for bit:
 // every section count, short and whole runs (either side of the vector lanes' shortest),
-// in place, under both roundings.
+// in place, a0 at 1 and not, under both roundings.
 TEST(BiquadChain, PairRunIsEachChannelsOwnRun) {
   for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
     std::fesetround(rounding);
     for (int count = 1; count <= BiquadChain::kMaxSections; ++count) {
       for (int n : {1, 3, 15, 16, 64, 256}) {
-        for (bool inPlace : {false, true}) {
-          BiquadChain left = gliding(count, 11u * count), right = gliding(count, 13u * count + 1);
-          BiquadChain soloLeft = gliding(count, 11u * count), soloRight = gliding(count, 13u * count + 1);
+        for (auto [inPlace, a0] : {std::pair{false, 1.0}, std::pair{true, 1.0}, std::pair{false, 0.75}}) {
+          BiquadChain left = gliding(count, 11u * count, a0), right = gliding(count, 13u * count + 1, a0);
+          BiquadChain soloLeft = gliding(count, 11u * count, a0), soloRight = gliding(count, 13u * count + 1, a0);
           std::vector<float> inLeft = noise(n, 3), inRight = noise(n, 4);
           std::vector<float> outLeft(n), outRight(n), soloOutLeft(n), soloOutRight(n);
           soloLeft.run(inLeft.data(), soloOutLeft.data(), n);
@@ -70,7 +72,8 @@ TEST(BiquadChain, PairRunIsEachChannelsOwnRun) {
           float* toLeft = inPlace ? inLeft.data() : outLeft.data();
           float* toRight = inPlace ? inRight.data() : outRight.data();
           BiquadChain::runPair(left, right, inLeft.data(), toLeft, inRight.data(), toRight, n);
-          const std::string where = "sections " + std::to_string(count) + ", " + std::to_string(n) + " samples";
+          const std::string where =
+              "sections " + std::to_string(count) + ", " + std::to_string(n) + " samples, a0 " + std::to_string(a0);
           EXPECT_EQ(std::memcmp(toLeft, soloOutLeft.data(), n * sizeof(float)), 0) << where;
           EXPECT_EQ(std::memcmp(toRight, soloOutRight.data(), n * sizeof(float)), 0) << where;
           EXPECT_TRUE(sameSections(left, soloLeft) && sameSections(right, soloRight)) << where;
