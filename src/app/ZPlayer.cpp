@@ -64,6 +64,7 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
   loading = true;
   fade = 1.0f;
   stopped = false;
+  delete font;  // a player started again draws with a fresh font
   font = new ZFont();
   font->face = kLoadingFontFace;
   font->create();

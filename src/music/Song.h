@@ -3,6 +3,7 @@
 // follows the playback clock row by row.
 
 #include <cstdint>
+#include <memory>
 
 #include "music/PackedSong.h"
 
@@ -60,6 +61,11 @@ Song* createSong(const PackedSong& packed);
 // Deletes a song with what unpacking and rendering allocated. The show keeps its song until
 // the process ends; tests and the fuzz targets release theirs.
 void destroySong(Song* song);
+// A song owned by its holder, destroyed with destroySong.
+struct SongDeleter {
+  void operator()(Song* song) const { destroySong(song); }
+};
+using SongPtr = std::unique_ptr<Song, SongDeleter>;
 void unpackSong(Song* song);
 // Builds one instrument per channel and renders the whole soundtrack into samples. The
 // blocks render on `threads` threads (0: one per processor); 1 renders them one

@@ -23,6 +23,7 @@
 #include "scene/ShaderBackend.h"
 #include "scene/ZNode.h"
 #include "support/GlTestContext.h"
+#include "support/StartUpRelease.h"
 
 namespace {
 
@@ -73,7 +74,10 @@ class ZPlayerTest : public ::testing::Test {
     if (!gRenderContext) gRenderContext = new ZRenderContext();
     gPlayer = &player;
   }
-  void TearDown() override { gPlayer = nullptr; }
+  void TearDown() override {
+    gPlayer = nullptr;
+    releaseStartUp();
+  }
 
   // Lit pixels of the back buffer inside the rectangle given in 0..1 screen units.
   static int litPixels(float left, float bottom, float right, float top) {
@@ -304,6 +308,7 @@ TEST_F(ZPlayerTest, SeekShowsWhatAPlaybackStartedThereShows) {
     return rgb;
   };
   for (float target : {0.95f, 2.3f}) {
+    releaseStartUp();
     gScene = new ZScene();
     player.startUp(scene.packed(), song.packed(), backend);
     const std::vector<uint8_t> started = frameAt(target);

@@ -11,10 +11,10 @@
 
 constexpr int kMeshFrame = 256;
 
-// An opaque white material without depth test or culling.
-inline ZMaterial* whiteMaterial() {
-  ZProgramNode* program = linkedProgram("void main() { gl_FragColor = vec4(1.0); }");
-  ZMaterial* material = new ZMaterial();
+// An opaque white material without depth test or culling, owned by `nodes`.
+inline ZMaterial* whiteMaterial(OwnedNodes& nodes) {
+  ZProgramNode* program = linkedProgram(nodes, "void main() { gl_FragColor = vec4(1.0); }");
+  ZMaterial* material = nodes.keep(new ZMaterial());
   rebuildParameters(material, program->record, 3);
   material->params[0]->intValue = kBlendOpaque;
   material->params[1]->intValue = kDepthOff;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/FrameCapture.h"
+#include "app/ZPlayer.h"
 #include "contentc/SceneCompiler.h"
 #include "contentc/SongCompiler.h"
 #include "contentc/TextFile.h"
@@ -23,6 +24,7 @@
 #include "render/Transforms.h"
 #include "render/ZText.h"
 #include "scene/ZNode.h"
+#include "support/StartUpRelease.h"
 
 namespace {
 
@@ -127,7 +129,14 @@ Bounds projectedBounds(const std::vector<Placed>& placed, const Matrix4& project
   return b;
 }
 
-class MeshPicture : public ::testing::TestWithParam<const char*> {};
+class MeshPicture : public ::testing::TestWithParam<const char*> {
+ protected:
+  void TearDown() override {
+    releaseStartUp();
+    delete gPlayer;  // made by the capture
+    gPlayer = nullptr;
+  }
+};
 
 TEST_P(MeshPicture, CoveredPixelsFillTheProjectedBoundsOfTheMesh) {
   const std::string name = GetParam();

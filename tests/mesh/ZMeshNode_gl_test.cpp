@@ -14,8 +14,8 @@ using MeshListGl = GlProgramTest;
 int litPixels(ZNode* node) { return litPixels(node, matScale(0.9f, 0.9f, 0.9f)); }
 
 TEST_F(MeshListGl, PrecalcBuildsTheListAndAnInvalidatedMeshRebuildsItOnItsNextEvaluation) {
-  ZSubDivSphere* sphere = new ZSubDivSphere();
-  setInputs(sphere, {whiteMaterial()});
+  ZSubDivSphere* sphere = nodes.keep(new ZSubDivSphere());
+  setInputs(sphere, {whiteMaterial(nodes)});
   sphere->params[0]->intValue = 0;
   sphere->precalc();
   ASSERT_NE(sphere->list, -1);
@@ -44,10 +44,10 @@ TEST_F(MeshListGl, PrecalcBuildsTheListAndAnInvalidatedMeshRebuildsItOnItsNextEv
 }
 
 TEST_F(MeshListGl, WithoutAMaterialTheSphereStillBuildsButThePlaneDoesNot) {
-  ZNode* notMaterial = linkedProgram("void main() { gl_FragColor = vec4(1.0); }");
-  ZSubDivSphere* sphere = new ZSubDivSphere();
+  ZNode* notMaterial = linkedProgram(nodes, "void main() { gl_FragColor = vec4(1.0); }");
+  ZSubDivSphere* sphere = nodes.keep(new ZSubDivSphere());
   setInputs(sphere, {notMaterial});
-  ZPlane* plane = new ZPlane();
+  ZPlane* plane = nodes.keep(new ZPlane());
   plane->params[0]->intValue = 1;
   plane->params[1]->intValue = 1;
   setInputs(plane, {notMaterial});
@@ -59,7 +59,7 @@ TEST_F(MeshListGl, WithoutAMaterialTheSphereStillBuildsButThePlaneDoesNot) {
   EXPECT_TRUE(plane->dirty);
   EXPECT_EQ(plane->list, -1);
 
-  setInputs(plane, {whiteMaterial()});
+  setInputs(plane, {whiteMaterial(nodes)});
   EXPECT_NEAR(litPixels(plane), 4 * 0.81f * 128 * 128, 600);
   EXPECT_FALSE(plane->dirty);
 }

@@ -50,12 +50,12 @@ inline SongRenderResult renderedSong(const PackedSong& packed, int threads) {
   SongRenderResult result;
   messages = &result.messages;
   restartBufferSeeds();
-  Song* song = createSong(packed);
-  unpackSong(song);
+  SongPtr song(createSong(packed));
+  unpackSong(song.get());
   gSongProgress = [](const char* text) { messages->push_back(text); };
   const int mode = std::fegetround();
   std::fesetround(FE_TOWARDZERO);
-  renderSong(song, threads);
+  renderSong(song.get(), threads);
   std::fesetround(mode);
   gSongProgress = nullptr;
   result.samples.assign(song->samples, song->samples + 2 * static_cast<size_t>(song->frameCount));

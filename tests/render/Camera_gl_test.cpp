@@ -27,7 +27,7 @@ TEST_F(CameraClearTest, ClearsTheBuffersItsParameterNames) {
     glClearColor(0, 0, 1, 1);
     glClearDepth(1.0);
 
-    ZNode* camera = createNode(40, nullptr);
+    ZNode* camera = nodes.create(40);
     camera->params[0]->floatValue = 60;
     camera->params[1]->floatValue = 1;
     camera->params[2]->floatValue = 100;

@@ -12,7 +12,7 @@ class CameraTest : public MatrixContextTest {
  protected:
   // A camera that clears nothing, so no GL is needed.
   ZNode* camera(float fovy, float zNear, float zFar) {
-    ZNode* c = createNode(40, nullptr);
+    ZNode* c = nodes.create(40);
     c->params[0]->floatValue = fovy;
     c->params[1]->floatValue = zNear;
     c->params[2]->floatValue = zFar;
@@ -62,7 +62,7 @@ TEST_F(CameraTest, InsideARenderTargetUsesTheTargetAspect) {
 TEST_F(CameraTest, NestedCameraRestoresTheOuterMatricesForLaterSiblings) {
   ZNode* outer = camera(60, 1, 100);
   ZNode* inner = camera(20, 2, 10);
-  ZNode* move = createNode(13, nullptr);
+  ZNode* move = nodes.create(13);
   move->params[0]->floatValue = -5;
   MatrixProbe insideInner, before, after;
   attach(outer, move);
@@ -88,7 +88,7 @@ TEST_F(CameraTest, NestedCameraRestoresTheOuterMatricesForLaterSiblings) {
 TEST_F(CameraTest, LookAtReplacesOnlyTheView) {
   context.stacks[kMatrixProjection][0] = matScale(3, 3, 3);
   context.stacks[kMatrixModel][0] = matTranslation(0, 1, 0);
-  ZNode* look = createNode(50, nullptr);
+  ZNode* look = nodes.create(50);
   const float eye[4] = {1, 2, 10, 0}, center[4] = {1, 2, 0, 0}, up[4] = {0, 1, 0, 0};
   for (int k = 0; k < 4; ++k) {
     look->params[0]->vectorValue[k] = eye[k];
@@ -118,13 +118,13 @@ class ValueNode : public ZNode {
 
 TEST_F(CameraTest, LookAtEyeDrivenByATupleFollowsItsScalars) {
   ValueNode time(0), y(2), z(10);
-  ZNode* tuple = createNode(75, nullptr);
+  ZNode* tuple = nodes.create(75);
   attach(tuple, &time);
   attach(tuple, &y);
   attach(tuple, &z);
-  ZNode* function = createNode(1, nullptr);
+  ZNode* function = nodes.create(1);
   attach(function, tuple);
-  ZNode* look = createNode(50, nullptr);
+  ZNode* look = nodes.create(50);
   look->params[0]->driver = function;
   look->params[1]->vectorValue[2] = -1000;  // far down -z, so the direction barely changes
   look->params[2]->vectorValue[1] = 1;

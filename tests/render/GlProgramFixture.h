@@ -1,7 +1,7 @@
 #pragma once
 // GL test helpers for programs, materials and render state: one full render context per
-// process (with its noise textures), shader and program nodes built from source, and a
-// counter of the GL calls that go through the entry-point table.
+// process (with its noise textures), shader and program nodes built from source (owned by
+// the test's OwnedNodes), and a counter of the GL calls that go through the entry-point table.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "render/ZRenderContext.h"
 #include "platform/GlContext.h"
 #include "support/GlTestContext.h"
+#include "support/OwnedNodes.h"
 
 inline constexpr const char* kPlainVertexShader = R"(
 uniform mat4 modelViewProjectionMatrix;
@@ -23,8 +24,8 @@ void main() {
 }
 )";
 
-inline ZShader* compiledShader(int type, const char* source) {
-  ZShader* shader = new ZShader(type);
+inline ZShader* compiledShader(OwnedNodes& nodes, int type, const char* source) {
+  ZShader* shader = nodes.keep(new ZShader(type));
   shader->source = source;
   compileShader(shader);
   return shader;
@@ -36,16 +37,16 @@ inline void setInputs(ZNode* node, std::initializer_list<ZNode*> inputs) {
 }
 
 // A linked program node over the plain vertex shader and this fragment source.
-inline ZProgramNode* linkedProgram(const char* fragmentSource) {
-  ZProgramNode* program = new ZProgramNode();
-  setInputs(program, {compiledShader(31, kPlainVertexShader), compiledShader(32, fragmentSource)});
+inline ZProgramNode* linkedProgram(OwnedNodes& nodes, const char* fragmentSource) {
+  ZProgramNode* program = nodes.keep(new ZProgramNode());
+  setInputs(program, {compiledShader(nodes, 31, kPlainVertexShader), compiledShader(nodes, 32, fragmentSource)});
   linkProgramNode(program);
   return program;
 }
 
 // A node that only carries an output record, standing for a texture producer.
-inline ZNode* textureSource(unsigned name) {
-  ZNode* node = new ZNode(5, 43, "e", kOutputTexture);
+inline ZNode* textureSource(OwnedNodes& nodes, unsigned name) {
+  ZNode* node = nodes.keep(new ZNode(5, 43, "e", kOutputTexture));
   node->out.textureName = name;
   return node;
 }
@@ -105,7 +106,8 @@ class GlCallCounter {
   static inline GlCallCounts counts_;
 };
 
-// Every test starts from a reset render state on the process-wide context.
+// Every test starts from a reset render state on the process-wide context; the nodes it
+// builds through `nodes` go when it ends.
 class GlProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -119,4 +121,6 @@ class GlProgramTest : public ::testing::Test {
     resetRenderState();
   }
   ZRenderContext* rc() const { return gRenderContext; }
+
+  OwnedNodes nodes;
 };

@@ -42,6 +42,10 @@ class LoadedScene {
     gShaderLogMessage = savedLog;
     gSceneMessage = savedScene;
   }
+  ~LoadedScene() {
+    destroyScene(gScene);
+    gScene = nullptr;
+  }
   template <typename T>
   T* at(int column, int row) const {
     return static_cast<T*>(gScene->pages[0]->cell(column, row));

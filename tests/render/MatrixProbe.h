@@ -10,8 +10,10 @@
 #include "render/MatrixStack.h"
 #include "render/ZRenderContext.h"
 #include "scene/ZNode.h"
+#include "support/OwnedNodes.h"
 
-// Installs a texture-less render context as gRenderContext for the test's lifetime.
+// Installs a texture-less render context as gRenderContext for the test's lifetime; the
+// nodes the test creates through `nodes` go with it.
 class MatrixContextTest : public ::testing::Test {
  protected:
   MatrixContextTest() : context(ZRenderContext::NoTextures{}) {
@@ -31,6 +33,7 @@ class MatrixContextTest : public ::testing::Test {
 
   ZRenderContext context;
   ZRenderContext* previous;
+  OwnedNodes nodes;
 };
 
 struct MatrixSnapshot {

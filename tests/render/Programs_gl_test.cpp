@@ -55,7 +55,7 @@ class CapturedLog {
 };
 
 TEST_F(ProgramLinking, CustomUniformsFollowDriverOrderWithKindsFromTheirFirstLetter) {
-  ZProgramNode* node = linkedProgram(kCustomFragment);
+  ZProgramNode* node = linkedProgram(nodes, kCustomFragment);
   const ProgramRecord& r = node->record;
   ASSERT_NE(r.program, 0u);
   EXPECT_EQ(r.error, nullptr);
@@ -84,7 +84,7 @@ TEST_F(ProgramLinking, CustomUniformsFollowDriverOrderWithKindsFromTheirFirstLet
 }
 
 TEST_F(ProgramLinking, BuiltInNamesFillTheirLocationsAndStayOutOfTheCustomTable) {
-  ZProgramNode* node = linkedProgram(R"(
+  ZProgramNode* node = linkedProgram(nodes, R"(
 uniform sampler2D permTexture;
 uniform sampler2D input1;
 uniform int input1active;
@@ -128,7 +128,7 @@ TEST_F(ProgramLinking, TableHoldsTwentyCustomUniformsAndDropsTheRest) {
     sum += " + f" + std::to_string(i);
   }
   source += "uniform sampler2D input0;\nvoid main() { gl_FragColor = texture2D(input0, vec2(0.0)) * (" + sum + "); }\n";
-  ProgramRecord& r = linkedProgram(source.c_str())->record;
+  ProgramRecord& r = linkedProgram(nodes, source.c_str())->record;
   ASSERT_EQ(r.error, nullptr);
   EXPECT_EQ(r.uniformCount, ProgramRecord::kMaxCustomUniforms);
   // Fields after the table are intact.
@@ -138,14 +138,14 @@ TEST_F(ProgramLinking, TableHoldsTwentyCustomUniformsAndDropsTheRest) {
 }
 
 TEST_F(ProgramLinking, FailedCompileReportsItsLogAndFailedLinkKeepsThePreviousTable) {
-  ZProgramNode* node = linkedProgram(kCustomFragment);
+  ZProgramNode* node = linkedProgram(nodes, kCustomFragment);
   ProgramRecord& r = node->record;
   ASSERT_EQ(r.uniformCount, 4);
   const unsigned goodVertex = r.vertexShader, goodFragment = r.fragmentShader;
   const std::string firstName = r.customUniforms[0].name;
 
   CapturedLog log;
-  ZShader* broken = compiledShader(32, "void main() { gl_FragColor = undefinedThing; }");
+  ZShader* broken = compiledShader(nodes, 32, "void main() { gl_FragColor = undefinedThing; }");
   ASSERT_NE(broken->error, nullptr);
   EXPECT_STREQ(broken->error, "Compile error.");
   EXPECT_NE(broken->shader, 0u);
@@ -174,9 +174,10 @@ TEST_F(ProgramLinking, FailedCompileReportsItsLogAndFailedLinkKeepsThePreviousTa
 
 // A fragment shader whose colour comes from a library text through function links.
 struct LibraryFixture {
-  ZShader* library = new ZShader(33);
-  ZFunction* function = new ZFunction();
-  ZShader* fragment = new ZShader(32);
+  OwnedNodes nodes;
+  ZShader* library = nodes.keep(new ZShader(33));
+  ZFunction* function = nodes.keep(new ZFunction());
+  ZShader* fragment = nodes.keep(new ZShader(32));
 
   LibraryFixture() {
     library->source = "vec4 libraryColor() { return vec4(0.25); }\n";
@@ -212,13 +213,13 @@ TEST_F(ProgramLinking, LibraryTextsFollowTheOwnSourceOncePerLink) {
   for (int i = 1; i <= 5; ++i) f.fragment->params[i]->function = nullptr;
   f.fragment->params[2]->function = f.function;
   compileShader(f.fragment);
-  ZProgramNode* program = new ZProgramNode();
-  setInputs(program, {compiledShader(31, kPlainVertexShader), f.fragment});
+  ZProgramNode* program = nodes.keep(new ZProgramNode());
+  setInputs(program, {compiledShader(nodes, 31, kPlainVertexShader), f.fragment});
   linkProgramNode(program);
   EXPECT_EQ(program->record.error, nullptr);
 
   // A function whose first input is not a library node adds nothing.
-  f.function->inputs[0] = compiledShader(32, "void main() {}");
+  f.function->inputs[0] = compiledShader(nodes, 32, "void main() {}");
   compileShader(f.fragment);
   EXPECT_EQ(f.fragment->error, nullptr);
   program->record.vertexShader = 0;
@@ -227,17 +228,17 @@ TEST_F(ProgramLinking, LibraryTextsFollowTheOwnSourceOncePerLink) {
 }
 
 TEST_F(ProgramLinking, OperatorDefinitionLinksOnlyFromVertexAndFragmentShadersThatChanged) {
-  ZShader* vertex = compiledShader(31, kPlainVertexShader);
-  ZShader* fragment = compiledShader(32, "uniform float fLevel; void main() { gl_FragColor = vec4(fLevel); }");
-  ZPass* vertexSource = new ZPass();
+  ZShader* vertex = compiledShader(nodes, 31, kPlainVertexShader);
+  ZShader* fragment = compiledShader(nodes, 32, "uniform float fLevel; void main() { gl_FragColor = vec4(fLevel); }");
+  ZPass* vertexSource = nodes.keep(new ZPass());
   setInputs(vertexSource, {vertex});
 
-  ZCreatePPEffect* wrongTypes = new ZCreatePPEffect();
+  ZCreatePPEffect* wrongTypes = nodes.keep(new ZCreatePPEffect());
   setInputs(wrongTypes, {vertex});
   linkEffectDefinition(wrongTypes, vertexSource);
   EXPECT_EQ(wrongTypes->record.program, 0u);
 
-  ZCreatePPEffect* effect = new ZCreatePPEffect();
+  ZCreatePPEffect* effect = nodes.keep(new ZCreatePPEffect());
   setInputs(effect, {fragment});
   linkEffectDefinition(effect, vertexSource);
   const unsigned program = effect->record.program;
@@ -256,7 +257,7 @@ TEST_F(ProgramLinking, OperatorDefinitionLinksOnlyFromVertexAndFragmentShadersTh
 }
 
 TEST_F(ProgramLinking, UseProgramRecordUploadsParametersSizeAndMatrices) {
-  ZProgramNode* program = linkedProgram(R"(
+  ZProgramNode* program = linkedProgram(nodes, R"(
 uniform float fScale;
 uniform int iCount;
 uniform vec3 vDirection;
@@ -267,7 +268,7 @@ void main() { gl_FragColor = cTint * fScale * rtWidth * rtHeight + vec4(vDirecti
 )");
   ProgramRecord* r = &program->record;
   ASSERT_EQ(r->uniformCount, 4);
-  ZNode* node = new ZNode(3, 35, "eee");
+  ZNode* node = nodes.keep(new ZNode(3, 35, "eee"));
   rebuildParameters(node, *r, 2);
   for (int i = 0; i < r->uniformCount; ++i) {
     ZParam* p = node->params[2 + i];
@@ -311,7 +312,7 @@ void main() { gl_FragColor = cTint * fScale * rtWidth * rtHeight + vec4(vDirecti
 }
 
 TEST_F(InputTextures, GradientWithoutPermutationTakesUnitZeroAndInputsFollow) {
-  ZProgramNode* program = linkedProgram(R"(
+  ZProgramNode* program = linkedProgram(nodes, R"(
 uniform sampler2D gradTexture;
 uniform sampler2D input0;
 uniform int input0active;
@@ -319,8 +320,8 @@ void main() { gl_FragColor = texture2D(gradTexture, vec2(0.0)) + texture2D(input
 )");
   ProgramRecord* r = &program->record;
   const unsigned texture = newTexture();
-  ZNode* material = new ZNode(3, 35, "eee");
-  setInputs(material, {program, textureSource(texture)});
+  ZNode* material = nodes.keep(new ZNode(3, 35, "eee"));
+  setInputs(material, {program, textureSource(nodes, texture)});
 
   useProgramRecord(r, material, 3);
   bindInputTextures(r, material, 1);
@@ -340,7 +341,7 @@ void main() { gl_FragColor = texture2D(gradTexture, vec2(0.0)) + texture2D(input
 }
 
 TEST_F(InputTextures, AbsentInputStillUsesItsUnitAndEmptyLinksGetTheBlankTexture) {
-  ZProgramNode* program = linkedProgram(R"(
+  ZProgramNode* program = linkedProgram(nodes, R"(
 uniform sampler2D permTexture;
 uniform sampler2D input1;
 uniform sampler2D input2;
@@ -353,9 +354,9 @@ void main() {
 )");
   ProgramRecord* r = &program->record;
   ASSERT_EQ(r->inputLocations[0], -1);
-  ZNode* scalar = new ZNode(6, 90, "", kOutputScalar);  // an input that yields no texture
-  ZNode* node = new ZNode(4, 181, "");
-  setInputs(node, {textureSource(newTexture()), scalar});  // input 2 has no link at all
+  ZNode* scalar = nodes.keep(new ZNode(6, 90, "", kOutputScalar));  // an input that yields no texture
+  ZNode* node = nodes.keep(new ZNode(4, 181, ""));
+  setInputs(node, {textureSource(nodes, newTexture()), scalar});  // input 2 has no link at all
 
   // Unit 1 holds a texture beforehand; input 0's unit must be switched off.
   bindTexture(newTexture(), 1);

@@ -17,26 +17,29 @@ GLint glInt(GLenum what) {
   return value;
 }
 
-// A material over a program with one float uniform and one texture input.
+// A material over a program with one float uniform and one texture input, owned by `nodes`.
 struct MaterialFixture {
-  ZProgramNode* program = linkedProgram(R"(
+  explicit MaterialFixture(OwnedNodes& nodes)
+      : program(linkedProgram(nodes, R"(
 uniform float fLevel;
 uniform sampler2D input0;
 void main() { gl_FragColor = texture2D(input0, gl_TexCoord[0].xy) * fLevel; }
-)");
-  ZMaterial* material = new ZMaterial();
-  unsigned texture = newTexture();
-
-  MaterialFixture() {
+)")),
+        material(nodes.keep(new ZMaterial())),
+        texture(newTexture()) {
     rebuildParameters(material, program->record, 3);
     material->params[3]->floatValue = 0.5f;
-    setInputs(material, {program, textureSource(texture)});
+    setInputs(material, {program, textureSource(nodes, texture)});
   }
   int levelLocation() const { return glGetUniformLocation(program->record.program, "fLevel"); }
+
+  ZProgramNode* program;
+  ZMaterial* material;
+  unsigned texture;
 };
 
 TEST_F(MaterialCache, SecondApplicationIssuesNothingUntilASwitchClearsTheMaterial) {
-  MaterialFixture f;
+  MaterialFixture f(nodes);
   f.material->params[0]->intValue = kBlendAdditive;
   f.material->params[1]->intValue = kDepthTestOnly;
   f.material->params[2]->intValue = kCullOff;
@@ -75,15 +78,15 @@ TEST_F(MaterialCache, SecondApplicationIssuesNothingUntilASwitchClearsTheMateria
 }
 
 TEST_F(MaterialCache, MaterialWithoutProgramLeavesStateAloneWhenEvaluated) {
-  MaterialFixture f;
+  MaterialFixture f(nodes);
   applyMaterial(f.material);
   const unsigned p = f.program->record.program;
 
-  ZMaterial* plain = new ZMaterial();
+  ZMaterial* plain = nodes.keep(new ZMaterial());
   plain->params[0]->intValue = kBlendOpaque;
   plain->params[1]->intValue = kDepthOff;
   plain->params[2]->intValue = kCullFront;
-  setInputs(plain, {textureSource(f.texture)});
+  setInputs(plain, {textureSource(nodes, f.texture)});
   plain->evaluate();
   EXPECT_EQ(static_cast<unsigned>(glInt(GL_CURRENT_PROGRAM)), p);
   EXPECT_EQ(rc()->currentMaterial, f.material);
@@ -186,7 +189,7 @@ TEST_F(RenderState, ResetTurnsTexturingOffAndRestoresDefaults) {
   setBlendMode(kBlendOpaque);
   setDepthMode(kDepthOff);
   setCullMode(kCullOff);
-  MaterialFixture f;
+  MaterialFixture f(nodes);
   applyMaterial(f.material);
   matrixSelect(kMatrixView);
   matrixPush();
@@ -317,15 +320,15 @@ class SetProducer : public ZNode {
 };
 
 TEST_F(MaterialCache, EvaluationPinsEachTextureInputWhileTheNextOneDraws) {
-  ZProgramNode* program = linkedProgram(R"(
+  ZProgramNode* program = linkedProgram(nodes, R"(
 uniform sampler2D input0;
 uniform sampler2D input1;
 void main() { gl_FragColor = texture2D(input0, vec2(0.0)) + texture2D(input1, vec2(0.0)); }
 )");
-  ZMaterial* material = new ZMaterial();
+  ZMaterial* material = nodes.keep(new ZMaterial());
   rebuildParameters(material, program->record, 3);
-  SetProducer* first = new SetProducer();
-  SetProducer* second = new SetProducer();
+  SetProducer* first = nodes.keep(new SetProducer());
+  SetProducer* second = nodes.keep(new SetProducer());
   setInputs(material, {program, first, second});
 
   pushRenderTarget(16, 16, 3, 0, 1, renderTargetKey(16, 16, 3, 0, 1));
@@ -345,16 +348,16 @@ void main() { gl_FragColor = texture2D(input0, vec2(0.0)) + texture2D(input1, ve
 // A node that stands twice among the inputs draws twice, into two sets; both pins must be
 // given back, although its output record names only the second set by then.
 TEST_F(MaterialCache, InputStandingTwiceLeavesNoSetPinned) {
-  ZProgramNode* program = linkedProgram(R"(
+  ZProgramNode* program = linkedProgram(nodes, R"(
 uniform sampler2D input0;
 uniform sampler2D input1;
 uniform sampler2D input2;
 void main() { gl_FragColor = texture2D(input0, vec2(0.0)) + texture2D(input1, vec2(0.0)) + texture2D(input2, vec2(0.0)); }
 )");
-  ZMaterial* material = new ZMaterial();
+  ZMaterial* material = nodes.keep(new ZMaterial());
   rebuildParameters(material, program->record, 3);
-  SetProducer* twice = new SetProducer();
-  SetProducer* between = new SetProducer();
+  SetProducer* twice = nodes.keep(new SetProducer());
+  SetProducer* between = nodes.keep(new SetProducer());
   setInputs(material, {program, twice, between, twice});
 
   pushRenderTarget(16, 16, 3, 0, 1, renderTargetKey(16, 16, 3, 0, 1));

@@ -28,7 +28,7 @@ TEST_F(SceneFragmentShaders, FadedTextureIsBlackAtTheEyeAndFarAwayWithAlphaOne) 
   const std::vector<float> texels = {0.9f, 0.5f, 0.1f, 0.3f, 0.2f, 0.8f, 0.4f, 1,
                                      1,    1,    1,    0,    0.6f, 0.3f, 0.7f, 0.5f};
   const float centres[4][2] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
-  ZNode* texture = textureSource(harness::uploadFloatTexture(2, 2, texels));
+  ZNode* texture = textureSource(nodes, harness::uploadFloatTexture(2, 2, texels));
   auto material = scenegl::materialFor(program, {}, texture);
 
   const Vec3 direction = sceneref::normalize({1, -2, -3});

@@ -32,6 +32,7 @@
 #include "render/SceneShaderReference.h"
 #include "scene/SceneLoader.h"
 #include "support/GlTestContext.h"
+#include "support/StartUpRelease.h"
 
 namespace {
 
@@ -56,14 +57,17 @@ struct Frame {
 std::string messages;
 void collect(const char* text) { messages += std::string(text) + "\n"; }
 
+// The arrays of the loaded fixture: the scene keeps pointers into them.
+std::unique_ptr<CompiledScene> loadedArrays;
+
 // Compiles and starts the fixture as the show starts up (capture mode, no song), draws one
-// frame, writes it as a PNG and returns it. The scene stays loaded in gScene.
+// frame, writes it as a PNG and returns it. The scene stays loaded in gScene until the test ends.
 Frame renderFixture(const std::string& name) {
   const std::string path = std::string(SILLOW_TEST_DATA_DIR) + "/scenes/programs/" + name + ".scene";
   std::string text, error;
   EXPECT_TRUE(readTextFile(path, &text)) << path;
-  // The loaded scene keeps pointers into the arrays, so they live as long as the process.
-  auto* compiled = new CompiledScene();
+  loadedArrays = std::make_unique<CompiledScene>();
+  CompiledScene* compiled = loadedArrays.get();
   EXPECT_TRUE(compileScene(text, path, std::string(SILLOW_SOURCE_DIR) + "/content/shaders", *compiled, error))
       << error;
 
@@ -205,7 +209,10 @@ class SceneProgramPictures : public ::testing::Test {
   }
   void TearDown() override {
     std::fesetround(rounding_);
+    releaseStartUp();
+    delete gPlayer;
     gPlayer = nullptr;
+    loadedArrays.reset();
   }
 
  private:

@@ -86,7 +86,7 @@ TEST_F(TransformFeedTest, TransformsUploadTheirModelMatrixBeforeTheirInputs) {
   context.stacks[kMatrixModel][0] = matTranslation(0, 1, 0);
   context.stacks[kMatrixView][0] = matTranslation(0, 0, -4);
   for (const Case& c : cases) {
-    ZNode* node = createNode(c.type, nullptr);
+    ZNode* node = nodes.create(c.type);
     node->params[0]->floatValue = c.param;
     UniformProbe below(this);
     attach(node, &below);
@@ -101,12 +101,12 @@ TEST_F(TransformFeedTest, TransformsUploadTheirModelMatrixBeforeTheirInputs) {
 }
 
 TEST_F(TransformFeedTest, LookAtUploadsItsViewAndCameraLeavesTheProgramAlone) {
-  ZNode* camera = createNode(40, nullptr);
+  ZNode* camera = nodes.create(40);
   camera->params[0]->floatValue = 60;
   camera->params[1]->floatValue = 1;
   camera->params[2]->floatValue = 100;
   camera->params[3]->intValue = 3;
-  ZNode* look = createNode(50, nullptr);
+  ZNode* look = nodes.create(50);
   const float eye[3] = {1, 2, 10};
   for (int k = 0; k < 3; ++k) {
     look->params[0]->vectorValue[k] = eye[k];

@@ -43,7 +43,7 @@ TEST_F(TransformTest, EachTypeMovesThePointAsItsMatrixSays) {
       {22, {2}, {1, 2, 6, 1}},
   };
   for (const Case& c : cases) {
-    ZNode* node = createNode(c.type, nullptr);
+    ZNode* node = nodes.create(c.type);
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(node->paramCount, static_cast<int>(c.params.size())) << c.type;
     for (size_t i = 0; i < c.params.size(); ++i) node->params[i]->floatValue = c.params[i];
@@ -57,7 +57,7 @@ TEST_F(TransformTest, EachTypeMovesThePointAsItsMatrixSays) {
 }
 
 TEST_F(TransformTest, RotateXYZTurnsAboutZFirst) {
-  ZNode* rotate = createNode(14, nullptr);
+  ZNode* rotate = nodes.create(14);
   rotate->params[0]->floatValue = 90;
   rotate->params[2]->floatValue = 90;
   Vec4 r = transformed(rotate, {1, 0, 0, 1});
@@ -80,7 +80,7 @@ TEST_F(TransformTest, RotateXYZAppliesZThenYThenX) {
       {90, 0, 90, {0, 1, 0, 1}, {-1, 0, 0, 1}},   // Z: (-1, 0, 0); X keeps it
   };
   for (const Case& c : cases) {
-    ZNode* rotate = createNode(14, nullptr);
+    ZNode* rotate = nodes.create(14);
     rotate->params[0]->floatValue = c.x;
     rotate->params[1]->floatValue = c.y;
     rotate->params[2]->floatValue = c.z;
@@ -103,7 +103,7 @@ TEST_F(TransformTest, AnglesConvertWithSinglePrecisionPi) {
   };
   const Case cases[] = {{15, {5, 10}, 6, 9}, {16, {0, 10}, 8, 2}, {17, {0, 5}, 1, 4}};
   for (const Case& k : cases) {
-    ZNode* rotate = createNode(k.type, nullptr);
+    ZNode* rotate = nodes.create(k.type);
     rotate->params[0]->floatValue = 75;
     MatrixProbe probe;
     attach(rotate, &probe);
@@ -122,9 +122,9 @@ TEST_F(TransformTest, AnglesConvertWithSinglePrecisionPi) {
 
 TEST_F(TransformTest, NestedTransformsApplyTheInnerOneFirstAndRestoreTheStack) {
   context.stacks[kMatrixModel][0] = matScale(10, 10, 10);
-  ZNode* translate = createNode(11, nullptr);
+  ZNode* translate = nodes.create(11);
   translate->params[0]->floatValue = 1;
-  ZNode* rotate = createNode(17, nullptr);
+  ZNode* rotate = nodes.create(17);
   rotate->params[0]->floatValue = 90;
   MatrixProbe inner, after;
   attach(translate, rotate);
@@ -148,10 +148,10 @@ class ValueNode : public ZNode {
 };
 
 TEST_F(TransformTest, AnimatedParametersAreReadOnEveryEvaluation) {
-  ZNode* translate = createNode(12, nullptr);
+  ZNode* translate = nodes.create(12);
   translate->params[0]->floatValue = 1;
   ValueNode value(3);
-  ZNode* function = createNode(1, nullptr);
+  ZNode* function = nodes.create(1);
   attach(function, &value);
   translate->params[0]->driver = function;
   translate->params[0]->driverScale = 0.5f;

@@ -19,23 +19,23 @@ uniform mat4 modelMatrix;
 void main() { gl_Position = modelMatrix * gl_Vertex; }
 )";
 
-ZProgramNode* modelMatrixProgram() {
-  ZProgramNode* program = new ZProgramNode();
-  setInputs(program, {compiledShader(31, kModelMatrixVertexShader),
-                      compiledShader(32, "void main() { gl_FragColor = vec4(1.0); }")});
+ZProgramNode* modelMatrixProgram(OwnedNodes& nodes) {
+  ZProgramNode* program = nodes.keep(new ZProgramNode());
+  setInputs(program, {compiledShader(nodes, 31, kModelMatrixVertexShader),
+                      compiledShader(nodes, 32, "void main() { gl_FragColor = vec4(1.0); }")});
   linkProgramNode(program);
   return program;
 }
 
-ZMaterial* materialOver(ZProgramNode* program) {
-  ZMaterial* material = new ZMaterial();
+ZMaterial* materialOver(OwnedNodes& nodes, ZProgramNode* program) {
+  ZMaterial* material = nodes.keep(new ZMaterial());
   rebuildParameters(material, program->record, 3);
   setInputs(material, {program});
   return material;
 }
 
-ZText* textNode(const char* text, float spacing, ZNode* material) {
-  ZText* node = new ZText();
+ZText* textNode(OwnedNodes& nodes, const char* text, float spacing, ZNode* material) {
+  ZText* node = nodes.keep(new ZText());
   std::strcpy(node->params[0]->text, text);
   node->params[1]->intValue = 8;
   node->params[6]->floatValue = spacing;
@@ -70,8 +70,8 @@ TEST_F(TextGl, EmptyTextPushesAndPopsTheModelStackOnlyWithAMaterial) {
   for (bool withMaterial : {false, true}) {
     SCOPED_TRACE(withMaterial ? "material" : "program instead of a material");
     resetRenderState();
-    ZProgramNode* program = modelMatrixProgram();
-    ZText* text = textNode("", 0.0f, withMaterial ? static_cast<ZNode*>(materialOver(program)) : program);
+    ZProgramNode* program = modelMatrixProgram(nodes);
+    ZText* text = textNode(nodes, "", 0.0f, withMaterial ? static_cast<ZNode*>(materialOver(nodes, program)) : program);
     const Matrix4 top = matTranslation(1, 2, 3);
     const Matrix4 sentinel = matScale(5, 5, 5);
     rc()->stacks[kMatrixModel][0] = top;
@@ -90,7 +90,7 @@ TEST_F(TextGl, EmptyTextPushesAndPopsTheModelStackOnlyWithAMaterial) {
 TEST_F(TextGl, SpacingMovesEveryLaterGlyphFurtherAlongX) {
   const char* kText = "AVa.W";
   const int glyphs = static_cast<int>(std::strlen(kText));
-  ZProgramNode* program = modelMatrixProgram();
+  ZProgramNode* program = modelMatrixProgram(nodes);
   const int location = glGetUniformLocation(program->record.program, "modelMatrix");
   ASSERT_NE(location, -1);
 
@@ -98,7 +98,7 @@ TEST_F(TextGl, SpacingMovesEveryLaterGlyphFurtherAlongX) {
   const float spacings[2] = {0.0f, 0.1f};
   const platform::GlyphMetrics* metrics = nullptr;
   for (int s = 0; s < 2; ++s) {
-    ZText* text = textNode(kText, spacings[s], materialOver(program));
+    ZText* text = textNode(nodes, kText, spacings[s], materialOver(nodes, program));
     text->precalc();
     EXPECT_EQ(text->font->spacing, spacings[s]);
     EXPECT_EQ(text->font->face, 8);
@@ -125,7 +125,7 @@ TEST_F(TextGl, SpacingMovesEveryLaterGlyphFurtherAlongX) {
 
 TEST_F(TextGl, FontTakesFaceExtrusionWeightItalicAndSpacingFromTheParameters) {
   for (int italic : {0, 1, 7}) {
-    ZText* text = textNode("x", 0.25f, nullptr);
+    ZText* text = textNode(nodes, "x", 0.25f, nullptr);
     text->params[1]->intValue = 3;
     text->params[2]->intValue = 99;  // not used
     text->params[3]->floatValue = 0.2f;

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -86,12 +87,12 @@ TEST(NodeFactoryTest, EveryTypeIdBuildsItsDeclaredNodeOrNothing) {
   for (const TypeCase& t : kTypes)
     for (int id = t.first; id <= t.last; ++id) expected[id] = &t;
   for (int id = 0; id < 256; ++id) {
-    ZNode* node = createNode(id, &page);
+    std::unique_ptr<ZNode> node(createNode(id, &page));
     if (!expected[id]) {
-      EXPECT_EQ(node, nullptr) << id;
+      EXPECT_EQ(node.get(), nullptr) << id;
       continue;
     }
-    ASSERT_NE(node, nullptr) << id;
+    ASSERT_NE(node.get(), nullptr) << id;
     EXPECT_EQ(node->typeId, id);
     EXPECT_EQ(node->group, expected[id]->group) << id;
     EXPECT_EQ(node->out.kind, expected[id]->outputKind) << id;

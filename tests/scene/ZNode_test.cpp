@@ -79,7 +79,8 @@ TEST_F(GridTest, SameNodeReappearsOnlyAfterAGap) {
 }
 
 TEST_F(GridTest, ResolveFollowsPassAndCallChains) {
-  ProbeNode* value = new ProbeNode();
+  ProbeNode valueNode;
+  ProbeNode* value = &valueNode;
   ZPass inner;
   inner.inputs[inner.inputCount++] = value;
   ZPass outer;

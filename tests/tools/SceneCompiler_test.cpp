@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "contentc/SceneModel.h"
 #include "contentc/SceneNodeTable.h"
@@ -231,7 +232,7 @@ TEST(SceneCompilerTest, ShaderTextsComeFromFilesOrInlineBlocks) {
 // The compiler's node table must declare exactly what the engine's classes declare.
 TEST(SceneCompilerTest, NodeTableMatchesTheNodeFactory) {
   for (int id = 0; id < 256; ++id) {
-    ZNode* node = createNode(id, nullptr);
+    std::unique_ptr<ZNode> node(createNode(id, nullptr));
     const SceneNodeType* type = nodeTypeById(id);
     ASSERT_EQ(node != nullptr, type != nullptr) << id;
     if (!node) continue;

@@ -76,11 +76,11 @@ int runAudio() {
     packed.orderData = order.data();
   }
 
-  Song* song = createSong(packed);
+  SongPtr song(createSong(packed));
   if (isatty(STDERR_FILENO)) gSongProgress = drawProgress;
   std::fesetround(FE_TOWARDZERO);  // the show renders with truncating float rounding
-  unpackSong(song);
-  renderSong(song, gOptions.threads);
+  unpackSong(song.get());
+  renderSong(song.get(), gOptions.threads);
   std::fesetround(FE_TONEAREST);
   if (gSongProgress) std::fputc('\n', stderr);
   gSongProgress = nullptr;

@@ -115,9 +115,10 @@ int runPatch() {
   if (!wav.error().empty()) return failure(wav.error());
 
   std::fesetround(FE_TOWARDZERO);  // as the show renders
-  Song* song = createSong(compiled.packed());
-  unpackSong(song);
-  Instrument* instrument = buildSongInstruments(song)[channel];
+  SongPtr song(createSong(compiled.packed()));
+  unpackSong(song.get());
+  song->instruments = buildSongInstruments(song.get());  // destroyed with the song
+  Instrument* instrument = song->instruments[channel];
 
   // Each event is queued for the block that contains its frame.
   int64_t end = events.back().frame + static_cast<int64_t>(kTailSeconds * kSongSampleRate);

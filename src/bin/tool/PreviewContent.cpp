@@ -122,12 +122,14 @@ bool PreviewContent::reloadScene() {
   gShaderLogMessage = oldShaderLog;
   gSceneMessage = oldSceneMessage;
   if (!gLoadMessages.empty()) {
+    destroyScene(gScene);
     gScene = oldScene;
     gPlayer->root = oldRoot;
     sceneError_ = sceneFile_ + ": " + gLoadMessages;
     return false;
   }
-  resetRenderState();
+  resetRenderState();  // forgets the old graph's material
+  destroyScene(oldScene);
   SceneIterator nodes(gScene);
   while (ZNode* node = nodes.next()) node->precalc();
   scene_ = std::move(compiled);
@@ -173,9 +175,10 @@ bool PreviewContent::finishSongRender(int exitCode) {
   // The sync nodes read the new cursor from the next frame on; the sound goes on where it was.
   Song* song = createSong(renderingSong_->packed());
   unpackSong(song);
-  songSamples_ = std::move(samples);
-  song->frameCount = static_cast<int32_t>(songSamples_.size() / 2);
-  song->samples = songSamples_.data();
+  song->frameCount = static_cast<int32_t>(samples.size() / 2);
+  song->samples = new int16_t[samples.size()];
+  std::copy(samples.begin(), samples.end(), song->samples);
+  destroySong(gSong);  // nothing reads the old one any more: the sound output has its own copy
   gSong = song;
   song_ = std::move(renderingSong_);
   gPlayer->musicLength = static_cast<float>(song->frameCount / 44100.0);

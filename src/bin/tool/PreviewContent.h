@@ -49,6 +49,5 @@ class PreviewContent {
   std::unique_ptr<FileStamps> sceneStamps_, songStamps_;
   std::unique_ptr<ProgramPipe> renderer_;
   std::string renderPath_;
-  std::vector<int16_t> songSamples_;  // the soundtrack of the last song swapped in
   std::string sceneError_, songError_;
 };

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -249,13 +250,16 @@ int runTexop() {
     if (!setParameter(&effect, name, value))
       return failure(std::string(info.name) + ": parameter " + name + " is not an active uniform of its program");
 
+  std::unique_ptr<ZNode> inputNodes[4];
   for (int i = 0; i < 4; ++i) {
     if (inputs[i].rgba.empty()) continue;
-    effect.inputs[i] = new ImageTexture(uploadImage(inputs[i]));
+    inputNodes[i] = std::make_unique<ImageTexture>(uploadImage(inputs[i]));
     effect.inputCount = i + 1;
   }
-  for (int i = 0; i < effect.inputCount; ++i)
-    if (!effect.inputs[i]) effect.inputs[i] = new ZNode(5, 43, "");  // an input with no texture
+  for (int i = 0; i < effect.inputCount; ++i) {
+    if (!inputNodes[i]) inputNodes[i] = std::make_unique<ZNode>(5, 43, "");  // an input with no texture
+    effect.inputs[i] = inputNodes[i].get();
+  }
 
   pushRenderTarget(r.width, r.height, 3, 0, 1, renderTargetKey(r.width, r.height, 3, 0, 1));
   effect.evaluate();

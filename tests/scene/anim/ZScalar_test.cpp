@@ -7,31 +7,37 @@
 #include <vector>
 
 #include "app/ZPlayer.h"
-#include "scene/NodeFactory.h"
 #include "scene/anim/Noise.h"
+#include "support/OwnedNodes.h"
 
 namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-// A constant scalar node (kind 0) holding v.
-ZNode* constant(float v) {
-  ZNode* n = createNode(90, nullptr);
-  n->params[0]->floatValue = v;
-  return n;
-}
-
-// A scalar node of `kind` over constant inputs, with float or integer parameters.
-ZNode* scalar(int kind, const std::vector<float>& inputs, const std::vector<float>& params = {}) {
-  ZNode* n = createNode(90 + kind, nullptr);
-  for (float v : inputs) n->inputs[n->inputCount++] = constant(v);
-  for (size_t i = 0; i < params.size(); ++i) {
-    n->params[i]->floatValue = params[i];
-    n->params[i]->intValue = static_cast<int>(params[i]);
+// Builds scalar nodes over constant inputs and releases them after the test.
+class ZScalarTest : public ::testing::Test {
+ protected:
+  // A constant scalar node (kind 0) holding v.
+  ZNode* constant(float v) {
+    ZNode* n = nodes.create(90);
+    n->params[0]->floatValue = v;
+    return n;
   }
-  return n;
-}
+
+  // A scalar node of `kind` over constant inputs, with float or integer parameters.
+  ZNode* scalar(int kind, const std::vector<float>& inputs, const std::vector<float>& params = {}) {
+    ZNode* n = nodes.create(90 + kind);
+    for (float v : inputs) n->inputs[n->inputCount++] = constant(v);
+    for (size_t i = 0; i < params.size(); ++i) {
+      n->params[i]->floatValue = params[i];
+      n->params[i]->intValue = static_cast<int>(params[i]);
+    }
+    return n;
+  }
+
+  OwnedNodes nodes;
+};
 
 float evaluated(ZNode* n) {
   n->evaluate();
@@ -45,7 +51,7 @@ void expectSame(float actual, float expected, const char* what) {
     EXPECT_EQ(actual, expected) << what;
 }
 
-TEST(ZScalar, KindsComputeTheirFunctionWithOrderedComparisons) {
+TEST_F(ZScalarTest, KindsComputeTheirFunctionWithOrderedComparisons) {
   struct Case {
     const char* what;
     int kind;
@@ -114,7 +120,7 @@ TEST(ZScalar, KindsComputeTheirFunctionWithOrderedComparisons) {
   for (const Case& c : cases) expectSame(evaluated(scalar(c.kind, c.inputs, c.params)), c.expected, c.what);
 }
 
-TEST(ZScalar, WrongInputCountOutputsZeroAndLeavesTheVector) {
+TEST_F(ZScalarTest, WrongInputCountOutputsZeroAndLeavesTheVector) {
   struct Case {
     int kind;
     int inputs;
@@ -130,7 +136,7 @@ TEST(ZScalar, WrongInputCountOutputsZeroAndLeavesTheVector) {
   }
 }
 
-TEST(ZScalar, ShowTimeComesFromThePlayer) {
+TEST_F(ZScalarTest, ShowTimeComesFromThePlayer) {
   ZPlayer player;
   ZPlayer* previous = gPlayer;
   gPlayer = &player;
@@ -138,7 +144,7 @@ TEST(ZScalar, ShowTimeComesFromThePlayer) {
   ZNode* time = scalar(1, {});
   EXPECT_EQ(evaluated(time), 12.75f);
   // Inputs are evaluated on every evaluation: a sum follows the clock.
-  ZNode* later = createNode(104, nullptr);
+  ZNode* later = nodes.create(104);
   later->inputs[later->inputCount++] = time;
   later->params[0]->floatValue = 1.0f;
   player.showTime = 20.0f;
@@ -146,7 +152,7 @@ TEST(ZScalar, ShowTimeComesFromThePlayer) {
   gPlayer = previous;
 }
 
-TEST(ZScalar, NoiseIsSeededAtEveryEvaluation) {
+TEST_F(ZScalarTest, NoiseIsSeededAtEveryEvaluation) {
   buildNoiseTables();
   ZNode* noise = scalar(25, {0.3f}, {17.0f, 2.0f});
   uint32_t state = noiseSeed(17);
@@ -157,7 +163,7 @@ TEST(ZScalar, NoiseIsSeededAtEveryEvaluation) {
   EXPECT_NE(evaluated(scalar(25, {0.3f}, {18.0f, 2.0f})), expected);
 }
 
-TEST(ZScalar, FractalNoiseWithOneOctaveEqualsPlainNoiseAndWithNoneIsZero) {
+TEST_F(ZScalarTest, FractalNoiseWithOneOctaveEqualsPlainNoiseAndWithNoneIsZero) {
   buildNoiseTables();
   for (float x : {0.3f, -2.7f, 11.1f}) {
     float plain = evaluated(scalar(25, {x}, {4.0f, 1.5f}));
@@ -169,7 +175,7 @@ TEST(ZScalar, FractalNoiseWithOneOctaveEqualsPlainNoiseAndWithNoneIsZero) {
             fractalNoise1(3, state, 1.5f, 2.0f, 0.5f, 0.3f));
 }
 
-TEST(ZScalar, NoiseMatchesHeldValuesBitForBit) {
+TEST_F(ZScalarTest, NoiseMatchesHeldValuesBitForBit) {
   // The offset r * 65536 plus frequency * a0 is formed in double: in float it rounds away.
   buildNoiseTables();
   struct Case {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/NodeFactory.h"
+#include "support/OwnedNodes.h"
 
 namespace {
 
@@ -30,8 +30,9 @@ void fill(ZNode* n, float v) {
 }
 
 TEST(ZTuple, GathersInputScalarsAndZeroesTheRest) {
+  OwnedNodes nodes;
   for (int type : {75, 80}) {
-    ZNode* tuple = createNode(type, nullptr);
+    ZNode* tuple = nodes.create(type);
     EXPECT_EQ(tuple->out.kind, type == 75 ? kOutputTupleVector : kOutputTupleColor);
     fill(tuple, 9.0f);
     tuple->evaluate();
@@ -56,7 +57,8 @@ TEST(ZTuple, GathersInputScalarsAndZeroesTheRest) {
 }
 
 TEST(ZTuple, MoreThanFourInputsKeepTheFirstFour) {
-  ZNode* tuple = createNode(75, nullptr);
+  OwnedNodes nodes;
+  ZNode* tuple = nodes.create(75);
   ValueNode v[6] = {ValueNode(1), ValueNode(2), ValueNode(3), ValueNode(4), ValueNode(5), ValueNode(6)};
   for (ValueNode& n : v) tuple->inputs[tuple->inputCount++] = &n;
   tuple->out.textureName = 77;
@@ -66,8 +68,9 @@ TEST(ZTuple, MoreThanFourInputsKeepTheFirstFour) {
 }
 
 TEST(ZVectorNode, ConstantsOutputTheirStoredValueOnlyWithoutInputs) {
-  ZNode* vec = createNode(76, nullptr);
-  ZNode* colour = createNode(81, nullptr);
+  OwnedNodes nodes;
+  ZNode* vec = nodes.create(76);
+  ZNode* colour = nodes.create(81);
   ASSERT_EQ(vec->params[0]->kind, kParamVector);
   ASSERT_EQ(colour->params[0]->kind, kParamColor);
   for (int k = 0; k < 3; ++k) vec->params[0]->vectorValue[k] = static_cast<float>(k + 1);
@@ -84,8 +87,9 @@ TEST(ZVectorNode, ConstantsOutputTheirStoredValueOnlyWithoutInputs) {
 }
 
 TEST(ZVectorNode, SumAddsTwoInputVectorsAndNeedsExactlyTwo) {
+  OwnedNodes nodes;
   for (int type : {77, 82}) {
-    ZNode* sum = createNode(type, nullptr);
+    ZNode* sum = nodes.create(type);
     EXPECT_EQ(sum->group, 9);
     ValueNode a(0, 1, 2, 3, 4), b(0, 0.5f, -2, 10, 0.25f);
     sum->inputs[sum->inputCount++] = &a;
