@@ -14,12 +14,20 @@ if(SILLOW_SANITIZER_FLAGS)
   add_compile_options(${SILLOW_SANITIZER_FLAGS} -fno-omit-frame-pointer)
   add_link_options(${SILLOW_SANITIZER_FLAGS})
 endif()
+# Test time limits are multiplied by SILLOW_TIMEOUT_SCALE: under AddressSanitizer and
+# UndefinedBehaviorSanitizer the soundtrack, which every start-up of the show renders whole,
+# takes about fifteen times as long.
+set(SILLOW_TIMEOUT_SCALE 1)
+if(SILLOW_SANITIZE STREQUAL "address")
+  set(SILLOW_TIMEOUT_SCALE 8)
+  # Every executable keeps the modules it loads until the leak check (see the file).
+  add_library(sillow_keep_modules OBJECT ${CMAKE_CURRENT_LIST_DIR}/../tests/sanitizers/KeepModulesLoaded.cpp)
+  link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:sillow_keep_modules>)
+endif()
 
-# libFuzzer targets (tests/fuzz/), clang only; the libraries they reach get coverage hooks.
+# libFuzzer targets (tests/fuzz/), clang only; they link copies of the libraries they reach
+# with coverage hooks (see tests/fuzz/CMakeLists.txt).
 option(SILLOW_FUZZ "Build the libFuzzer targets in tests/fuzz" OFF)
-if(SILLOW_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "SILLOW_FUZZ needs clang")
-  endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+if(SILLOW_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "SILLOW_FUZZ needs clang")
 endif()

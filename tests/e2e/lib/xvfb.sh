@@ -25,9 +25,10 @@ fail() {
 
 # Runs a command every 0.1 s until it succeeds or TIMEOUT seconds have passed; its status
 # is the command's last. Every wait of the window tests goes through here, so a loaded
-# machine only makes them slower, never wrong.
+# machine only makes them slower, never wrong. SILLOW_TIMEOUT_SCALE (set by the sanitizer
+# build, whose executables run many times slower) multiplies every TIMEOUT.
 wait_for() {  # timeout command...
-  local deadline=$((SECONDS + $1))
+  local deadline=$((SECONDS + $1 * ${SILLOW_TIMEOUT_SCALE:-1}))
   shift
   until "$@"; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
