@@ -1,5 +1,7 @@
 #include "scene/ZNode.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 ZScene* gScene = nullptr;
@@ -134,6 +136,11 @@ int paramInt(ZNode* node, int index) {
   ZParam* p = node->params[index];
   float result = static_cast<float>(p->intValue);
   if (ZNode* n = evaluatedDriver(p)) result += p->driverScale * n->out.scalar;
+  // A sum past the int range (the largest int itself becomes 2^31 as a float) stops at its
+  // end; a sum that is no number reads as 0.
+  if (std::isnan(result)) return 0;
+  if (result >= 2147483648.0f) return INT_MAX;
+  if (result < -2147483648.0f) return INT_MIN;
   return static_cast<int>(result);
 }
 

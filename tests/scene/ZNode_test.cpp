@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -127,10 +128,14 @@ TEST(ParamReaders, IntegerDriverSumTruncatesTowardZero) {
     float driven;
     int expected;
   };
-  // The last case holds to single precision: 16777217 becomes 16777216.0f, and adding 1 stays there.
+  // The fifth case holds to single precision: 16777217 becomes 16777216.0f, and adding 1 stays
+  // there. Sums past the int range stop at its ends (the largest int is 2^31 as a float); a sum
+  // that is no number reads as 0.
   const Case cases[] = {{3, 0.5f, 3.0f, 4},  {-3, 0.5f, 3.0f, -1},
                         {0, -1.0f, 2.75f, -2}, {7, 2.0f, 0.0f, 7},
-                        {16777217, 1.0f, 1.0f, 16777216}};
+                        {16777217, 1.0f, 1.0f, 16777216}, {INT_MAX, 1.0f, 0.0f, INT_MAX},
+                        {0, 1.0f, 1e10f, INT_MAX}, {INT_MIN, 1.0f, -1e10f, INT_MIN},
+                        {0, 1.0f, -2147483648.0f, INT_MIN}, {0, 1.0f, NAN, 0}};
   for (const Case& c : cases) {
     ProbeNode driven(kOutputScalar, c.driven);
     ZFunction function;
