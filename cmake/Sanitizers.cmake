@@ -16,10 +16,10 @@ if(SILLOW_SANITIZER_FLAGS)
 endif()
 # Test time limits are multiplied by SILLOW_TIMEOUT_SCALE: under AddressSanitizer and
 # UndefinedBehaviorSanitizer the soundtrack, which every start-up of the show renders whole,
-# takes about fifteen times as long.
+# takes about three times as long.
 set(SILLOW_TIMEOUT_SCALE 1)
 if(SILLOW_SANITIZE STREQUAL "address")
-  set(SILLOW_TIMEOUT_SCALE 8)
+  set(SILLOW_TIMEOUT_SCALE 4)
   # Every executable keeps the modules it loads until the leak check (see the file).
   add_library(sillow_keep_modules OBJECT ${CMAKE_CURRENT_LIST_DIR}/../tests/sanitizers/KeepModulesLoaded.cpp)
   link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:sillow_keep_modules>)
