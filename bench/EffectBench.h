@@ -20,11 +20,16 @@ inline NodeCommand benchNodeCommand(int section, int action, int typeCode, int i
   return command;
 }
 
-// Parameters are given in order from number 1.
-inline Node* instrumentEffect(Instrument& instrument, int code, std::initializer_list<float> parameters) {
+// The song's sample rate and block size, at 120 beats per minute.
+inline void prepareBenchInstrument(Instrument& instrument) {
   instrument.setSampleRate(44100.0f);
   instrument.setBlockSize(256);
   instrument.beatsPerSecond = 2.0f;
+}
+
+// Parameters are given in order from number 1.
+inline Node* instrumentEffect(Instrument& instrument, int code, std::initializer_list<float> parameters) {
+  prepareBenchInstrument(instrument);
   instrument.queueNodeCommand(benchNodeCommand(1, kActionCreate, 4, 0));
   instrument.queueNodeCommand(benchNodeCommand(1, kActionCreate, code, 29));
   instrument.queueNodeCommand(benchNodeCommand(1, kActionConnect, 0, 0, 29));

@@ -13,9 +13,7 @@ namespace {
 void padChordBlock(benchmark::State& state) {
   std::fesetround(FE_TOWARDZERO);
   Instrument instrument;
-  instrument.setSampleRate(44100.0f);
-  instrument.setBlockSize(256);
-  instrument.beatsPerSecond = 2.0f;
+  prepareBenchInstrument(instrument);
   // Voice: oscillator 0 -> filter 1 -> envelope 2 -> level 32; instrument: voice mix 0 -> level 29.
   const int voiceNodes[][2] = {{0, 16}, {1, 1}, {2, 2}, {32, 5}};  // slot, type code
   for (const auto& node : voiceNodes) instrument.queueNodeCommand(benchNodeCommand(0, kActionCreate, node[1], node[0]));

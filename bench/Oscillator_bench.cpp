@@ -15,8 +15,7 @@ namespace {
 void sawBlock(benchmark::State& state) {
   std::fesetround(FE_TOWARDZERO);
   Instrument instrument;
-  instrument.setSampleRate(44100.0f);
-  instrument.setBlockSize(256);
+  prepareBenchInstrument(instrument);
   instrument.queueNodeCommand(benchNodeCommand(0, kActionCreate, 0, 0));   // Oscillator, saw by default
   instrument.queueNodeCommand(benchNodeCommand(0, kActionCreate, 5, 32));  // voice output
   instrument.queueNodeCommand(benchNodeCommand(0, kActionConnect, 0, 0, 32));

@@ -28,8 +28,7 @@ PartialSpectrum sawSpectrum() {
 // A primary voice's oscillator given its parameters (number, value), playing note 60.
 struct OscillatorBench {
   explicit OscillatorBench(std::initializer_list<std::pair<int, float>> parameters) {
-    instrument.setSampleRate(44100.0f);
-    instrument.setBlockSize(256);
+    prepareBenchInstrument(instrument);
     instrument.queueNodeCommand(benchNodeCommand(0, kActionCreate, 16, 32));
     for (const auto& p : parameters) instrument.queueParameter(32 * 1000 + p.first * 10, p.second);
     instrument.drainCommands();

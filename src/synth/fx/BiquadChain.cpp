@@ -1,7 +1,6 @@
 #include "synth/fx/BiquadChain.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <utility>
 
 namespace {
@@ -9,27 +8,16 @@ namespace {
 // The shortest run that the lanes of two sections take.
 constexpr int kSkewedRun = 16;
 
-// One section's run in transposed direct form II, single precision: b0 b1 b2 a1 a2 step
-// linearly towards the target, a0 stays.
-struct SectionRun {
-  SectionRun() = default;
-  SectionRun(const BiquadSection& section, const BiquadSection& to, int n)
-      : a0(static_cast<float>(section.den0)),
-        b0(static_cast<float>(section.num0)),
-        b1(static_cast<float>(section.num1)),
-        b2(static_cast<float>(section.num2)),
-        a1(static_cast<float>(section.den1)),
-        a2(static_cast<float>(section.den2)),
-        db0(static_cast<float>((to.num0 - section.num0) / n)),
-        db1(static_cast<float>((to.num1 - section.num1) / n)),
-        db2(static_cast<float>((to.num2 - section.num2) / n)),
-        da1(static_cast<float>((to.den1 - section.den1) / n)),
-        da2(static_cast<float>((to.den2 - section.den2) / n)),
-        z1(static_cast<float>(section.z1)),
-        z2(static_cast<float>(section.z2)) {}
-
-  float step(float x) {
-    float y = a0 * (b0 * x + z1);
+// A section's recursion in transposed direct form II, single precision, for one section
+// (T = float) or for one section in each vector lane: b0 b1 b2 a1 a2 step linearly towards
+// the target, a0 stays. Without kScaled, y leaves out the product by a0, for a0 at 1, where
+// the product gives the same bits: the recursion is one product shorter.
+template <typename T>
+struct Recursion {
+  template <bool kScaled = true>
+  T step(T x) {
+    T y = b0 * x + z1;
+    if constexpr (kScaled) y = a0 * y;
     z1 = b1 * x - a1 * y + z2;
     z2 = b2 * x - a2 * y;
     b0 += db0;
@@ -38,6 +26,30 @@ struct SectionRun {
     a1 += da1;
     a2 += da2;
     return y;
+  }
+
+  T a0, b0, b1, b2, a1, a2;
+  T db0, db1, db2, da1, da2;
+  T z1, z2;
+};
+
+// One section's run of n samples from its current coefficients and state to the target's.
+struct SectionRun : Recursion<float> {
+  SectionRun() = default;
+  SectionRun(const BiquadSection& section, const BiquadSection& to, int n) {
+    a0 = static_cast<float>(section.den0);
+    b0 = static_cast<float>(section.num0);
+    b1 = static_cast<float>(section.num1);
+    b2 = static_cast<float>(section.num2);
+    a1 = static_cast<float>(section.den1);
+    a2 = static_cast<float>(section.den2);
+    db0 = static_cast<float>((to.num0 - section.num0) / n);
+    db1 = static_cast<float>((to.num1 - section.num1) / n);
+    db2 = static_cast<float>((to.num2 - section.num2) / n);
+    da1 = static_cast<float>((to.den1 - section.den1) / n);
+    da2 = static_cast<float>((to.den2 - section.den2) / n);
+    z1 = static_cast<float>(section.z1);
+    z2 = static_cast<float>(section.z2);
   }
 
   void store(BiquadSection& section) const {
@@ -49,10 +61,6 @@ struct SectionRun {
     section.z1 = z1;
     section.z2 = z2;
   }
-
-  float a0, b0, b1, b2, a1, a2;
-  float db0, db1, db2, da1, da2;
-  float z1, z2;
 };
 
 void runSection(BiquadSection& section, const BiquadSection& to, const float* input, float* output, int n) {
@@ -100,95 +108,69 @@ struct SkewedSections {
 
   SkewedSections(BiquadChain& left, BiquadChain& right, int n) {
     for (int lane = 0; lane < L; ++lane) {
-      SectionRun run{};
-      if (lane < 2 * S) {
-        BiquadChain& chain = lane % 2 == 0 ? left : right;
-        run = SectionRun(chain.current[lane / 2], chain.target[lane / 2], n);
-      }
-      a0[lane] = run.a0, b0[lane] = run.b0, b1[lane] = run.b1, b2[lane] = run.b2, a1[lane] = run.a1;
-      a2[lane] = run.a2, db0[lane] = run.db0, db1[lane] = run.db1, db2[lane] = run.db2;
-      da1[lane] = run.da1, da2[lane] = run.da2, z1[lane] = run.z1, z2[lane] = run.z2;
+      BiquadChain& chain = lane % 2 == 0 ? left : right;
+      const SectionRun run(chain.current[lane / 2], chain.target[lane / 2], n);
+      lanes.a0[lane] = run.a0, lanes.b0[lane] = run.b0, lanes.b1[lane] = run.b1, lanes.b2[lane] = run.b2;
+      lanes.a1[lane] = run.a1, lanes.a2[lane] = run.a2, lanes.db0[lane] = run.db0, lanes.db1[lane] = run.db1;
+      lanes.db2[lane] = run.db2, lanes.da1[lane] = run.da1, lanes.da2[lane] = run.da2;
+      lanes.z1[lane] = run.z1, lanes.z2[lane] = run.z2;
     }
   }
 
   void store(BiquadChain& left, BiquadChain& right) const {
-    for (int lane = 0; lane < 2 * S; ++lane) {
+    for (int lane = 0; lane < L; ++lane) {
       SectionRun run;
-      run.b0 = b0[lane], run.b1 = b1[lane], run.b2 = b2[lane], run.a1 = a1[lane], run.a2 = a2[lane];
-      run.z1 = z1[lane], run.z2 = z2[lane];
+      run.b0 = lanes.b0[lane], run.b1 = lanes.b1[lane], run.b2 = lanes.b2[lane];
+      run.a1 = lanes.a1[lane], run.a2 = lanes.a2[lane], run.z1 = lanes.z1[lane], run.z2 = lanes.z2[lane];
       run.store((lane % 2 == 0 ? left : right).current[lane / 2]);
     }
   }
 
-  // Without kScaled, y leaves out the product by a0, for a0 at 1 in every lane, where the
-  // product gives the same bits: the recursion is one product shorter.
-  template <bool kScaled>
-  void step(const Lanes& x, Lanes& y) {
-    y = b0 * x + z1;
-    if constexpr (kScaled) y = a0 * y;
-    z1 = b1 * x - a1 * y + z2;
-    z2 = b2 * x - a2 * y;
-    b0 += db0;
-    b1 += db1;
-    b2 += db2;
-    a1 += da1;
-    a2 += da2;
-  }
-
   // A step in which only the sections from `first` to `last` (inclusive) move on.
   template <bool kScaled>
-  void partialStep(const Lanes& x, Lanes& y, int first, int last) {
-    const SkewedSections before = *this;
-    step<kScaled>(x, y);
+  Lanes partialStep(Lanes x, int first, int last) {
+    const Recursion<Lanes> before = lanes;
+    const Lanes y = lanes.step<kScaled>(x);
     for (int lane = 0; lane < L; ++lane) {
       if (lane / 2 >= first && lane / 2 <= last) continue;
-      b0[lane] = before.b0[lane], b1[lane] = before.b1[lane], b2[lane] = before.b2[lane];
-      a1[lane] = before.a1[lane], a2[lane] = before.a2[lane], z1[lane] = before.z1[lane], z2[lane] = before.z2[lane];
+      lanes.b0[lane] = before.b0[lane], lanes.b1[lane] = before.b1[lane], lanes.b2[lane] = before.b2[lane];
+      lanes.a1[lane] = before.a1[lane], lanes.a2[lane] = before.a2[lane];
+      lanes.z1[lane] = before.z1[lane], lanes.z2[lane] = before.z2[lane];
     }
+    return y;
   }
 
   // Each section's output moved up to the next section's lanes, the new samples in lanes 0 and 1.
-  template <size_t... I>
-  static void passOn(const Lanes& y, const Lanes& input, Lanes& x, std::index_sequence<I...>) {
-    x = __builtin_shufflevector(y, input, (I < 2 ? L + I : I - 2)...);
-  }
+  static Lanes passOn(Lanes y, Lanes input) { return __builtin_shufflevector(y, input, 4, 5, 0, 1); }
 
   template <bool kScaled>
   void run(const float* inLeft, float* outLeft, const float* inRight, float* outRight, int n) {
     // Step t takes section i to sample t - i; outside 0 ... n - 1 a section stays.
-    Lanes x, y{};
-    auto feed = [&](int t) {
+    Lanes y{};
+    auto partial = [&](int t) {
       Lanes input{};
       if (t < n) input[0] = inLeft[t], input[1] = inRight[t];
-      passOn(y, input, x, std::make_index_sequence<L>());
-    };
-    auto partial = [&](int t) {
-      feed(t);
-      partialStep<kScaled>(x, y, std::max(0, t - n + 1), std::min(S - 1, t));
-      if (t >= S - 1) outLeft[t - S + 1] = y[2 * S - 2], outRight[t - S + 1] = y[2 * S - 1];
+      y = partialStep<kScaled>(passOn(y, input), std::max(0, t - n + 1), std::min(S - 1, t));
+      if (t >= S - 1) outLeft[t - S + 1] = y[2], outRight[t - S + 1] = y[3];
     };
     int t = 0;
     for (; t < S - 1; ++t) partial(t);
     for (; t < n; ++t) {
-      Lanes input{inLeft[t], inRight[t]};
-      passOn(y, input, x, std::make_index_sequence<L>());
-      step<kScaled>(x, y);
-      outLeft[t - S + 1] = y[2 * S - 2];
-      outRight[t - S + 1] = y[2 * S - 1];
+      y = lanes.step<kScaled>(passOn(y, Lanes{inLeft[t], inRight[t]}));
+      outLeft[t - 1] = y[2];
+      outRight[t - 1] = y[3];
     }
     for (; t < n + S - 1; ++t) partial(t);
   }
 
-  Lanes a0, b0, b1, b2, a1, a2;
-  Lanes db0, db1, db2, da1, da2;
-  Lanes z1, z2;
+  Recursion<Lanes> lanes;
 };
 
 void runSkewedPair(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,
                    const float* inRight, float* outRight, int n) {
   SkewedSections sections(left, right, n);
   bool unit = true;
-  for (int lane = 0; lane < SkewedSections::L; ++lane) unit = unit && sections.a0[lane] == 1.0f;
+  for (int lane = 0; lane < SkewedSections::L; ++lane) unit = unit && sections.lanes.a0[lane] == 1.0f;
   if (unit)
     sections.run<false>(inLeft, outLeft, inRight, outRight, n);
   else
