@@ -16,6 +16,9 @@ void swapBuffers() {
 }
 
 bool createOffscreenContext(int width, int height, std::string* error) {
+  // No event loop reads the quit event SDL makes of Ctrl+C and SIGTERM here, so they keep
+  // their default action of ending the process.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot start video: ") + SDL_GetError();
     return false;

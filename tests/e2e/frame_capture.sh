@@ -23,6 +23,18 @@ CODE=$?
 [ "$CODE" = 1 ] && grep -qx 'sillow-tool: cannot write .*No space left on device' err.txt ||
   fail "raw frames to a full disk: exit $CODE ($(cat err.txt))"
 
+# SIGTERM (as Ctrl+C) ends a long capture while it writes its frames.
+"$TOOL" frames --from 0 --to 1000 --fps 30 --size 32x18 --out - >long.raw 2>/dev/null &
+CAPTURE=$!
+for _ in $(seq 600); do [ -s long.raw ] && break; sleep 0.1; done
+[ -s long.raw ] || fail "the long capture wrote no frame"
+kill -TERM "$CAPTURE"
+for _ in $(seq 100); do kill -0 "$CAPTURE" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$CAPTURE" 2>/dev/null; then
+  kill -KILL "$CAPTURE"
+  fail "frames went on after SIGTERM"
+fi
+
 # Show time comes from the frame index, so a capture repeats byte for byte.
 FIRST=$("$TOOL" frames --from 0 --to 3 --fps 2 --size 48x27 --out - | md5sum)
 SECOND=$("$TOOL" frames --from 0 --to 3 --fps 2 --size 48x27 --out - | md5sum)
@@ -65,7 +77,7 @@ done
 # included, where counting them one by one would never end).
 for args in "frames --from 1e17 --to 2e17 --fps 1e20 --out -" "frames --from 0 --to 1e6 --fps 11 --out -" \
             "frame f.png" "frame --time x f.png" "frame --time 0 --size 0x10 f.png" "frame --time 0" \
-            "frame --time 0 --bogus 1 f.png" "frames --from 1 --to 0 --fps 10 --out -" \
+            "frame --time 0 --bogus 1 f.png" "frame --time 1e300 f.png" "frames --from 1 --to 0 --fps 10 --out -" \
             "frames --from 0 --to 1 --fps 0 --out -" "frames --from 0 --to 1 --fps 10"; do
   # shellcheck disable=SC2086
   timeout 20 "$TOOL" $args >/dev/null 2>err.txt

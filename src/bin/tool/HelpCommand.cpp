@@ -5,7 +5,7 @@
 namespace {
 
 int listCommands() {
-  for (const ToolCommand* c : toolCommands()) std::printf("%-12s %s\n", c->name, c->summary);
+  for (const ToolCommand* c : toolCommands()) std::printf("%-13s %s\n", c->name, c->summary);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -46,6 +47,9 @@ CLI::Option* addNumberOption(CLI::App& app, const std::string& name, double* val
                 [name, value, minimum](const std::string& text) {
                   if (!parseFinite(text, value))
                     throw CLI::ValidationError(name, "'" + text + "' is not a finite number");
+                  // The show's times are single-precision floats; a larger one becomes infinity.
+                  if (std::fabs(*value) > std::numeric_limits<float>::max())
+                    throw CLI::ValidationError(name, "'" + text + "' does not fit a single-precision float");
                   if (*value < minimum)
                     throw CLI::ValidationError(name, "'" + text + "' is below " + CLI::detail::to_string(minimum));
                 },

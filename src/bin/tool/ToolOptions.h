@@ -14,7 +14,8 @@ bool parseFrameSize(const std::string& text, int* width, int* height);
 // Adds "--size WxH" setting *width and *height (left as they are when the option is absent).
 CLI::Option* addSizeOption(CLI::App& app, int* width, int* height, const std::string& description);
 
-// Adds a required or optional number option that must be finite and at least `minimum`.
+// Adds a number option that must be finite, fit a single-precision float and be at least
+// `minimum`.
 CLI::Option* addNumberOption(CLI::App& app, const std::string& name, double* value, const std::string& description,
                              double minimum);
 

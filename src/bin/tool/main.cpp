@@ -19,7 +19,7 @@ std::vector<const ToolCommand*>& registry() {
 
 void printOverview(FILE* to) {
   std::fprintf(to, "usage: sillow-tool COMMAND [ARGS...]\n       sillow-tool COMMAND --help\n\ncommands:\n");
-  for (const ToolCommand* c : registry()) std::fprintf(to, "  %-12s %s\n", c->name, c->summary);
+  for (const ToolCommand* c : registry()) std::fprintf(to, "  %-13s %s\n", c->name, c->summary);
 }
 
 // CLI11's help layout with the command's own usage line.
