@@ -64,6 +64,17 @@ for args in "audio --song $work/folder.song x.wav|$work/folder.song is a directo
   grep -qxF "sillow-tool: ${args#*|}" "$work/err.txt" || fail "'${args%%|*}': $(cat "$work/err.txt")"
 done
 
+# A bad note list names the note and what is wrong with it.
+for case in "60@0:1 200@0:1|bad note '200@0:1': NOTE must be 0 to 127 or a name such as C-4" \
+            "60@0:1/200|bad note '60@0:1/200': VELOCITY must be 0 to 127" \
+            "60@x:1|bad note '60@x:1': START is not a number" \
+            "60@0:4000|bad note '60@0:4000': it must start at 0 s or later, last longer than 0 s and end within 3600 s"; do
+  "$tool" patch "$data/patch-lead.song" --notes "${case%%|*}" "$work/x.wav" > /dev/null 2> "$work/err.txt"
+  rc=$?
+  [ $rc -eq 2 ] || fail "patch --notes '${case%%|*}' exited $rc, expected 2"
+  grep -qxF "sillow-tool: ${case#*|}" "$work/err.txt" || fail "patch --notes '${case%%|*}': $(head -1 "$work/err.txt")"
+done
+
 for args in "audio" "audio --channel 99 x.wav" "audio --bogus x.wav" "patch $data/patch-lead.song x.wav" \
             "patch $data/patch-lead.song --notes 60@0 x.wav" "dump-song extra" \
             "patch --song $data/two-channels.song --channel 2 --notes 60@0:1 x.wav"; do

@@ -57,35 +57,38 @@ const ToolCommand command(
     "Example: --notes \"60@0:1.5 64@0.5:1\"\n",
     definePatch, runPatch);
 
-bool parseNotes(const std::string& text, std::vector<NoteEvent>& events) {
+// Adds the note-on and note-off events of the list; returns "" or what is wrong with which note.
+std::string parseNotes(const std::string& text, std::vector<NoteEvent>& events) {
   std::istringstream in(text);
   std::string item;
   while (in >> item) {
+    const std::string bad = "bad note '" + item + "': ";
     size_t at = item.find('@'), colon = item.find(':', at), slash = item.find('/', colon);
-    if (at == std::string::npos || colon == std::string::npos) return false;
+    if (at == std::string::npos || colon == std::string::npos) return bad + "not NOTE@START:LENGTH";
     int note = parseSongNote(item.substr(0, at));
     char* end = nullptr;
     std::string startText = item.substr(at + 1, colon - at - 1);
     double start = std::strtod(startText.c_str(), &end);
-    if (startText.empty() || *end != '\0') return false;
+    if (startText.empty() || *end != '\0') return bad + "START is not a number";
     std::string lengthText = item.substr(colon + 1, slash == std::string::npos ? std::string::npos : slash - colon - 1);
     double length = std::strtod(lengthText.c_str(), &end);
-    if (lengthText.empty() || *end != '\0') return false;
+    if (lengthText.empty() || *end != '\0') return bad + "LENGTH is not a number";
     long velocity = 100;
     if (slash != std::string::npos) {
       std::string velocityText = item.substr(slash + 1);
       velocity = std::strtol(velocityText.c_str(), &end, 10);
-      if (velocityText.empty() || *end != '\0') return false;
+      if (velocityText.empty() || *end != '\0') return bad + "VELOCITY is not a whole number";
     }
-    if (note < 0 || note > 127 || velocity < 0 || velocity > 127 || !(start >= 0) || !(length > 0) ||
-        start + length > 3600)
-      return false;
+    if (note < 0 || note > 127) return bad + "NOTE must be 0 to 127 or a name such as C-4";
+    if (velocity < 0 || velocity > 127) return bad + "VELOCITY must be 0 to 127";
+    if (!(start >= 0) || !(length > 0) || start + length > 3600)
+      return bad + "it must start at 0 s or later, last longer than 0 s and end within 3600 s";
     int64_t on = static_cast<int64_t>(start * kSongSampleRate);
     int64_t off = static_cast<int64_t>((start + length) * kSongSampleRate);
     events.push_back({on, true, note, static_cast<int>(velocity)});
     events.push_back({off, false, note, 0});
   }
-  return !events.empty();
+  return events.empty() ? "the note list is empty" : "";
 }
 
 int runPatch() {
@@ -94,7 +97,7 @@ int runPatch() {
   if (files.size() != 2) return usageError(command, "needs one song source (FILE or --song FILE) and OUT.wav");
   const std::string &input = files[0], &output = files[1];
   std::vector<NoteEvent> events;
-  if (!parseNotes(gOptions.notes, events)) return usageError(command, "bad note list '" + gOptions.notes + "'");
+  if (std::string problem = parseNotes(gOptions.notes, events); !problem.empty()) return usageError(command, problem);
   std::stable_sort(events.begin(), events.end(),
                    [](const NoteEvent& a, const NoteEvent& b) { return a.frame < b.frame; });
 

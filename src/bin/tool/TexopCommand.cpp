@@ -172,7 +172,12 @@ std::string parseRequest(Request* r) {
   for (const auto& [name, value] : r->params) {
     bool known = false;
     for (const char* p : info.parameters) known = known || name == p;
-    if (!known) return std::string(info.name) + " has no parameter '" + name + "'";
+    if (!known) {
+      std::string names;
+      for (const char* p : info.parameters) names += std::string(names.empty() ? "" : " ") + p;
+      return std::string(info.name) + " has no parameter '" + name + "' (its parameters: " +
+             (names.empty() ? "none" : names) + ")";
+    }
     double v[4];
     std::string problem = parseValues(value, name[0], v);
     if (problem.empty() && name[0] != 'c' && value.find(',') != std::string::npos) problem = "is not one number";
