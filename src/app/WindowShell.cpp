@@ -3,6 +3,7 @@
 #include "app/ZPlayer.h"
 #include "platform/Events.h"
 #include "platform/MessageBox.h"
+#include "platform/VideoDriver.h"
 #include "platform/Window.h"
 #include "render/GlEntryPoints.h"
 
@@ -33,7 +34,10 @@ bool acceptWindowedMode() {
 }  // namespace
 
 bool createShowWindow() {
-  if (!platform::startVideo()) {
+  // Without a display SDL falls back to its offscreen driver, whose windows nobody sees: a
+  // show that could never be watched or ended.
+  if (!platform::startVideo() || platform::videoIsOffscreen()) {
+    platform::stopVideo();
     platform::messageBox("Failed To Register The Window Class.", "ERROR", MessageIcon::Exclamation);
     return false;
   }

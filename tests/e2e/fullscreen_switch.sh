@@ -8,7 +8,7 @@
 set -u
 SILLOW=$(readlink -f "$1")
 source "$(dirname "$0")/lib/xvfb.sh"
-start_xvfb 1920x1080x24 -noreset
+start_xvfb 1920x1080x24
 make_motif_atom
 # Thirty seconds of cached silence spare the song render, so the show starts at once.
 head -c $((30 * 44100 * 4)) /dev/zero >"$WORK/music.dat"

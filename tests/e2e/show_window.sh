@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real show under Xvfb: answer No to the full-screen question, check the window's client
 # size, that it sets no size limits and the loading screen, end with Escape; a second run
-# ends by closing the window.
+# ends by closing the window; a third, without a display, ends with a message.
 # usage: show_window.sh SILLOW SILLOW_TOOL
 set -u
 SILLOW=$(readlink -f "$1")
@@ -43,5 +43,12 @@ wait_mapped "$WINDOW"
 close_window "$WINDOW"
 wait_exit
 [ "$CODE" = 0 ] || fail "close: exit code $CODE, expected 0"
+
+# Run 3: without a display the show says so and ends, rather than playing where nobody sees it.
+(cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$SILLOW") >"$WORK/show.log" 2>&1 &
+SHOW_PID=$!
+wait_exit
+[ "$CODE" = 0 ] || fail "without a display: exit code $CODE, expected 0"
+grep -q "Failed To Register The Window Class." "$WORK/show.log" || fail "without a display: no message"
 
 echo "show_window: ok"

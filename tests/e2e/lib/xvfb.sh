@@ -45,9 +45,10 @@ xvfb_ready() {
 # Starts Xvfb on a free display of its own choosing: it writes the number once it accepts
 # connections, so two test runs at the same time never share a display. The screen is
 # 1920x1200x24 unless given, a size that offers no 1920 x 1080 display mode; further
-# arguments go to Xvfb.
+# arguments go to Xvfb. The server never resets when its last client leaves, as a desktop's
+# does not: a connection made while it resets is refused.
 start_xvfb() {  # [screen [option...]]
-  Xvfb -displayfd 3 -screen 0 "${1:-1920x1200x24}" "${@:2}" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1920x1200x24}" -noreset "${@:2}" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   wait_for 30 xvfb_ready || fail "Xvfb did not start ($(cat "$WORK/xvfb.log"))"
 }
@@ -107,8 +108,7 @@ scene_moved() {
 }
 
 # Makes the atom _MOTIF_WM_HINTS, as a window manager does when it starts: SDL writes a
-# window's decoration hints only once that atom exists. Start Xvfb with -noreset, or the
-# atom goes again when this client leaves.
+# window's decoration hints only once that atom exists (it stays, as the server never resets).
 make_motif_atom() {
   python3 -c '
 import ctypes
