@@ -71,6 +71,18 @@ done
 [ -d kept.mp4 ] || fail "a failed export removed the folder named as its output"
 [ "$(ls -A | grep -c '^\.sillow-')" = 0 ] || fail "a failed export left its temporary file: $(ls -A)"
 
+# SIGTERM (as Ctrl+C) during an export: it ends, leaving neither the video nor its temporary.
+"$TOOL" video stopped.mp4 "${CONTENT[@]}" --to 1000 --size 64x36 >/dev/null 2>&1 &
+EXPORT=$!
+for _ in $(seq 600); do ls -A | grep -q '^\.sillow-.*stopped\.mp4$' && [ -s "$(ls -A | grep '^\.sillow-')" ] && break; sleep 0.1; done
+kill -TERM "$EXPORT"
+for _ in $(seq 100); do kill -0 "$EXPORT" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$EXPORT" 2>/dev/null; then
+  kill -KILL "$EXPORT"
+  fail "video went on after SIGTERM"
+fi
+[ ! -e stopped.mp4 ] && [ "$(ls -A | grep -c '^\.sillow-')" = 0 ] || fail "a stopped export left files: $(ls -A)"
+
 for args in "video" "video x.mp4 --size 161x90" "video x.mp4 --fps 0" "video x.mp4 --from 2 --to 1"; do
   # shellcheck disable=SC2086
   "$TOOL" $args >/dev/null 2>err.txt

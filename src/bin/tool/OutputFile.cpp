@@ -6,9 +6,35 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// The temporary of the one output being written, removed when Ctrl+C or SIGTERM ends the
+// process before it is moved into place.
+char gTemporary[PATH_MAX];
+volatile std::sig_atomic_t gHasTemporary = 0;
+
+void removeTemporaryAndStop(int number) {
+  if (gHasTemporary) unlink(gTemporary);
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+}
+
+void removeOnStop(const std::string& path) {
+  if (path.size() >= sizeof gTemporary) return;
+  std::memcpy(gTemporary, path.c_str(), path.size() + 1);
+  gHasTemporary = 1;
+  for (int number : {SIGINT, SIGTERM}) {
+    struct sigaction before;
+    if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_DFL) std::signal(number, removeTemporaryAndStop);
+  }
+}
+
+}  // namespace
 
 OutputFile::OutputFile(const std::string& destination) : destination_(destination), path_(destination) {
   struct stat info;
@@ -37,10 +63,13 @@ OutputFile::OutputFile(const std::string& destination) : destination_(destinatio
   }
   close(file);
   temporary_ = true;
+  removeOnStop(path_);
 }
 
 OutputFile::~OutputFile() {
-  if (temporary_) std::remove(path_.c_str());
+  if (!temporary_) return;
+  gHasTemporary = 0;
+  std::remove(path_.c_str());
 }
 
 std::string OutputFile::named(std::string message) const {
@@ -56,5 +85,6 @@ bool OutputFile::commit(std::string* error) {
     return false;
   }
   temporary_ = false;
+  gHasTemporary = 0;
   return true;
 }

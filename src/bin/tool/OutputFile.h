@@ -2,7 +2,8 @@
 // A command's output file, written under a temporary name beside it and moved over it only
 // once complete, so that a run that fails leaves whatever the file held before. An output
 // that exists and is not a regular file (a device such as /dev/stdout, a pipe) is written
-// in place; a symbolic link is followed to the file it names.
+// in place; a symbolic link is followed to the file it names. Ctrl+C or SIGTERM while the
+// temporary exists removes it before the process ends.
 
 #include <string>
 

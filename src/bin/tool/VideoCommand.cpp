@@ -96,24 +96,27 @@ int runVideo() {
   if (count < 0) return usageError(command, "more than " + std::to_string(kMaxCaptureFrames) + " frames");
 
   // Sound frame j of the video plays with show time A + j / 44100.
+  // Once written the sound file loses its name: ffmpeg reads it through the descriptor it
+  // inherits, so nothing is left behind however this process ends.
   char soundPath[] = "/tmp/sillow-video-XXXXXX";
   const int soundFile = mkstemp(soundPath);
   if (soundFile < 0) return failure("cannot make a temporary file for the sound");
-  close(soundFile);
   const size_t soundFrames = soundFrameAt(static_cast<double>(count) / fps);
   const bool soundWritten = writeSoundSection(soundPath, *gSong, soundFrameAt(from), soundFrames);
+  std::remove(soundPath);
+  const std::string soundInput = "/dev/fd/" + std::to_string(soundFile);
 
   const std::string size = std::to_string(gOptions.width) + "x" + std::to_string(gOptions.height);
   ProgramPipe encoder;
   if (!soundWritten || !encoder.start(ffmpeg,
                                       {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
                                        "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", number(fps),
-                                       "-i", "pipe:0", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", soundPath,
+                                       "-i", "pipe:0", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", soundInput,
                                        "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-pix_fmt", "yuv420p",
                                        "-crf", "18", "-c:a", "aac", "-b:a", "256k", "-movflags", "+faststart",
                                        out.path()},
                                       &error)) {
-    std::remove(soundPath);
+    close(soundFile);
     return failure(soundWritten ? error : "cannot write the sound to " + std::string(soundPath));
   }
 
@@ -125,7 +128,7 @@ int runVideo() {
     showProgress(k + 1, count);
   }
   const int code = encoder.finish();
-  std::remove(soundPath);
+  close(soundFile);
   if (!fed || code != 0) return failure("ffmpeg failed (exit code " + std::to_string(code) + "); no video written");
   return out.commit(&error) ? 0 : failure(error);
 }
