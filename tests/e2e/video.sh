@@ -71,7 +71,8 @@ done
 [ -d kept.mp4 ] || fail "a failed export removed the folder named as its output"
 [ "$(ls -A | grep -c '^\.sillow-')" = 0 ] || fail "a failed export left its temporary file: $(ls -A)"
 
-# SIGTERM (as Ctrl+C) during an export: it ends, leaving neither the video nor its temporary.
+# SIGTERM (as Ctrl+C) during an export: it ends with its encoder, leaving neither the video nor
+# its temporary.
 "$TOOL" video stopped.mp4 "${CONTENT[@]}" --to 1000 --size 64x36 >/dev/null 2>&1 &
 EXPORT=$!
 for _ in $(seq 600); do ls -A | grep -q '^\.sillow-.*stopped\.mp4$' && [ -s "$(ls -A | grep '^\.sillow-')" ] && break; sleep 0.1; done
@@ -82,6 +83,7 @@ if kill -0 "$EXPORT" 2>/dev/null; then
   fail "video went on after SIGTERM"
 fi
 [ ! -e stopped.mp4 ] && [ "$(ls -A | grep -c '^\.sillow-')" = 0 ] || fail "a stopped export left files: $(ls -A)"
+pgrep -f 'sillow-[0-9]*-stopped\.mp4' >/dev/null && fail "a stopped export left its encoder running: $(pgrep -af 'stopped\.mp4')"
 
 for args in "video" "video x.mp4 --size 161x90" "video x.mp4 --fps 0" "video x.mp4 --from 2 --to 1"; do
   # shellcheck disable=SC2086

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,8 +18,14 @@ namespace {
 // process before it is moved into place.
 char gTemporary[PATH_MAX];
 volatile std::sig_atomic_t gHasTemporary = 0;
+volatile pid_t gWriter = -1;
 
 void removeTemporaryAndStop(int number) {
+  if (gWriter > 0) {
+    kill(gWriter, SIGKILL);
+    while (waitpid(gWriter, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
   if (gHasTemporary) unlink(gTemporary);
   std::signal(number, SIG_DFL);
   std::raise(number);
@@ -67,6 +74,7 @@ OutputFile::OutputFile(const std::string& destination) : destination_(destinatio
 }
 
 OutputFile::~OutputFile() {
+  gWriter = -1;
   if (!temporary_) return;
   gHasTemporary = 0;
   std::remove(path_.c_str());
@@ -77,6 +85,8 @@ std::string OutputFile::named(std::string message) const {
     message.replace(at, path_.size(), destination_);
   return message;
 }
+
+void OutputFile::writtenBy(pid_t process) { gWriter = process; }
 
 bool OutputFile::commit(std::string* error) {
   if (!temporary_) return true;

@@ -5,6 +5,8 @@
 // in place; a symbolic link is followed to the file it names. Ctrl+C or SIGTERM while the
 // temporary exists removes it before the process ends.
 
+#include <sys/types.h>
+
 #include <string>
 
 class OutputFile {
@@ -24,6 +26,10 @@ class OutputFile {
 
   // A writer's message about path() with the destination named instead.
   std::string named(std::string message) const;
+
+  // The child process that writes path() (-1 for none): Ctrl+C or SIGTERM ends it and waits
+  // for it before the temporary goes, or it would finish the file again under that name.
+  void writtenBy(pid_t process);
 
   // Moves the finished temporary onto the destination; false with the reason in *error.
   bool commit(std::string* error);

@@ -27,6 +27,8 @@ class ProgramPipe {
   bool exited(int* code);
   // Ends the program and waits for it.
   void kill();
+  // Its process id while it runs, else -1.
+  pid_t pid() const { return pid_; }
 
  private:
   int input_ = -1;

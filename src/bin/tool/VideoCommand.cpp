@@ -120,6 +120,8 @@ int runVideo() {
     return failure(soundWritten ? error : "cannot write the sound to " + std::string(soundPath));
   }
 
+  out.writtenBy(encoder.pid());
+
   std::vector<uint8_t> rgb;
   bool fed = true;
   for (long k = 0; k < count && fed; ++k) {
@@ -128,6 +130,7 @@ int runVideo() {
     showProgress(k + 1, count);
   }
   const int code = encoder.finish();
+  out.writtenBy(-1);
   close(soundFile);
   if (!fed || code != 0) return failure("ffmpeg failed (exit code " + std::to_string(code) + "); no video written");
   return out.commit(&error) ? 0 : failure(error);
