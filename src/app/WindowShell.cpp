@@ -3,7 +3,6 @@
 #include "app/ZPlayer.h"
 #include "platform/Events.h"
 #include "platform/MessageBox.h"
-#include "platform/VideoDriver.h"
 #include "platform/Window.h"
 #include "render/GlEntryPoints.h"
 
@@ -34,10 +33,7 @@ bool acceptWindowedMode() {
 }  // namespace
 
 bool createShowWindow() {
-  // Without a display SDL falls back to its offscreen driver, whose windows nobody sees: a
-  // show that could never be watched or ended.
-  if (!platform::startVideo() || platform::videoIsOffscreen()) {
-    platform::stopVideo();
+  if (!platform::startVideo()) {
     platform::messageBox("Failed To Register The Window Class.", "ERROR", MessageIcon::Exclamation);
     return false;
   }

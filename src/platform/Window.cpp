@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -14,7 +15,16 @@ SDL_DisplayMode fullscreenMode = {};
 
 }  // namespace
 
-bool startVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+bool startVideo() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Without a display SDL falls back to its offscreen driver, whose windows nobody sees.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "offscreen") == 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  return true;
+}
 
 void stopVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// Starts the video subsystem; false when no display can be used.
+// Starts the video subsystem on a display; false when there is none to use (SDL's offscreen
+// fallback, whose windows nobody sees, counts as none).
 bool startVideo();
 // Stops the video subsystem again.
 void stopVideo();

@@ -17,7 +17,6 @@
 #include "music/Song.h"
 #include "platform/Events.h"
 #include "platform/Timer.h"
-#include "platform/VideoDriver.h"
 #include "platform/Window.h"
 #include "render/GlEntryPoints.h"
 #include "render/GlShaderBackend.h"
@@ -117,7 +116,7 @@ bool answerKey(platform::Key key) {
 }
 
 bool openWindow(std::string* error) {
-  if (!platform::startVideo() || platform::videoIsOffscreen()) {
+  if (!platform::startVideo()) {
     *error = "no display to show the preview window on (is DISPLAY set?)";
     return false;
   }
