@@ -184,7 +184,12 @@ void Oscillator::process() {
         for (int i = begin; i < end; ++i) {
           samples[i] = fastSine(phase);
           phase += w + a * std::sqrt(w) * noiseRandomSigned(whiteSeed);
-          if (phase > kTwoPi) phase -= kTwoPi;
+          // Strong phase noise steps backwards too; either way the fast sine needs 0 ... 2π.
+          if (phase > kTwoPi) {
+            phase -= kTwoPi;
+          } else if (phase < 0.0f) {
+            phase += kTwoPi;
+          }
           w += dw;
           a += da;
         }

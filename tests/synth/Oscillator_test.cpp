@@ -239,4 +239,21 @@ TEST(OscillatorTest, FastSineFollowsTheSine) {
   EXPECT_LE(*std::max_element(z.begin(), z.end()), 1.001f);
 }
 
+TEST(OscillatorTest, StrongPhaseNoiseKeepsTheSineOnItsCurve) {
+  // Steps of the phase random walk reach several radians either way at these amounts; every
+  // sample must still be a value of the sine, and the wandering phase covers the whole cycle.
+  for (float noise : {3.0f, 5.0f}) {
+    Patch patch;
+    buildOscillator(patch, 3);
+    patch.set(0, 0, 7, noise);
+    std::vector<float> y = play(patch, 50, 400);
+    auto [lowest, highest] = std::minmax_element(y.begin(), y.end());
+    EXPECT_GE(*lowest, -1.001f) << noise;
+    EXPECT_LE(*highest, 1.001f) << noise;
+    double power = 0.0;
+    for (float v : y) power += static_cast<double>(v) * v;
+    EXPECT_NEAR(power / static_cast<double>(y.size()), 0.5, 0.03) << noise;
+  }
+}
+
 }  // namespace
