@@ -7,10 +7,10 @@
 
 #include "app/WindowShell.h"
 #include "app/ZPlayer.h"
+#include "gpu/ZRenderContext.h"
 #include "platform/GlContext.h"
-#include "render/GlEntryPoints.h"
+#include "platform/GlEntryPoints.h"
 #include "render/GlShaderBackend.h"
-#include "render/ZRenderContext.h"
 #include "scene/ZNode.h"
 
 bool FrameCapture::start(int width, int height, const PackedScene& scene, const PackedSong& song,

@@ -5,13 +5,13 @@
 #include "app/CommandLine.h"
 #include "app/WindowShell.h"
 #include "app/ZPlayer.h"
+#include "factories/SceneLoader.h"
+#include "gpu/Programs.h"
+#include "gpu/ZRenderContext.h"
+#include "platform/GlEntryPoints.h"
 #include "platform/MessageBox.h"
 #include "platform/StopSignals.h"
-#include "render/GlEntryPoints.h"
 #include "render/GlShaderBackend.h"
-#include "render/Programs.h"
-#include "render/ZRenderContext.h"
-#include "scene/SceneLoader.h"
 #include "scene/ZNode.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "app/ZPlayer.h"
 #include "platform/Events.h"
+#include "platform/GlEntryPoints.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
-#include "render/GlEntryPoints.h"
 
 ShellState gShell;
 

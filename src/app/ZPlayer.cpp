@@ -8,20 +8,20 @@
 #include "app/ShowClock.h"
 #include "app/SoundOutput.h"
 #include "app/WindowShell.h"
-#include "app/ZFont.h"
+#include "base/Noise.h"
+#include "factories/SceneLoader.h"
+#include "gpu/Matrix.h"
+#include "gpu/MatrixStack.h"
+#include "gpu/RenderState.h"
+#include "gpu/ZRenderContext.h"
 #include "music/Song.h"
 #include "platform/Events.h"
 #include "platform/GlContext.h"
+#include "platform/GlEntryPoints.h"
 #include "platform/StopSignals.h"
 #include "platform/Timer.h"
-#include "render/GlEntryPoints.h"
-#include "render/Matrix.h"
-#include "render/MatrixStack.h"
-#include "render/RenderState.h"
-#include "render/ZRenderContext.h"
-#include "scene/SceneLoader.h"
+#include "render/ZFont.h"
 #include "scene/ZNode.h"
-#include "scene/anim/Noise.h"
 
 ZPlayer* gPlayer = nullptr;
 int gFrameCounter = 0;
@@ -54,7 +54,12 @@ void setWholeWindow(int width, int height) {
 
 }  // namespace
 
-ZPlayer::~ZPlayer() { delete font; }
+ZPlayer::ZPlayer() { gSceneClock = &clock_; }
+
+ZPlayer::~ZPlayer() {
+  if (gSceneClock == &clock_) gSceneClock = nullptr;
+  delete font;
+}
 
 void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, ShaderBackend& backend) {
   root = nullptr;
@@ -101,7 +106,7 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
   showMessage("unpacking scene graph");
 
   stepStart = Clock::now();
-  loadScene(this, scene, backend);
+  root = loadScene(scene, backend);
   resetRenderState();
   setScreenRectangle(gShell.windowWidth, gShell.windowHeight);
   if (startUpTimes) startUpTimes->sceneLoad = secondsSince(stepStart);

@@ -1,6 +1,8 @@
 #pragma once
 // Playback state, the start-up sequence, the loading screen and the one drawing entry.
 
+#include "app/PlayerClock.h"
+
 struct PackedScene;
 struct PackedSong;
 class ShaderBackend;
@@ -42,6 +44,8 @@ class ZPlayer {
   // its GL work to finish, so that the time is counted where it is spent.
   StartUpTimes* startUpTimes = nullptr;
 
+  // The player's clock is the scene's from its construction on.
+  ZPlayer();
   virtual ~ZPlayer();
 
   // Runs the whole start-up sequence over the packed content: music, scene, precalculation,
@@ -64,6 +68,8 @@ class ZPlayer {
   virtual void draw();
 
  private:
+  PlayerClock clock_{*this};
+
   void drawLoadingScreen();
   void drawShowFrame();
   void drawText(const char* text);

@@ -1,6 +1,6 @@
 #include "mesh/LatitudeGrid.h"
 
-#include "render/Matrix.h"
+#include "gpu/Matrix.h"
 
 float gridLatitude(int i, int rings) {
   return static_cast<float>(i) / static_cast<float>(rings) * kPi - kPi / 2.0f;

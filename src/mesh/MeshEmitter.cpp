@@ -1,6 +1,6 @@
 #include "mesh/MeshEmitter.h"
 
-#include "render/GlEntryPoints.h"
+#include "platform/GlEntryPoints.h"
 
 void GlMeshEmitter::begin(MeshPrimitive primitive) { glBegin(primitive == kMeshQuads ? GL_QUADS : GL_TRIANGLES); }
 

@@ -1,7 +1,7 @@
 #include "mesh/ZDrawCube.h"
 
-#include "render/Matrix.h"
-#include "render/MatrixStack.h"
+#include "gpu/Matrix.h"
+#include "gpu/MatrixStack.h"
 #include "render/ZMaterial.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "mesh/ZMeshNode.h"
 
-#include "render/GlEntryPoints.h"
+#include "platform/GlEntryPoints.h"
 #include "render/ZMaterial.h"
 
 void ZMeshNode::evaluate() {

@@ -1,6 +1,6 @@
 #include "mesh/ZPlane.h"
 
-#include "render/GlEntryPoints.h"
+#include "platform/GlEntryPoints.h"
 #include "render/ZMaterial.h"
 
 void ZPlane::evaluate() {

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "render/Matrix.h"
-#include "render/MatrixStack.h"
-#include "render/MatrixUniforms.h"
-#include "scene/anim/Noise.h"
+#include "base/Noise.h"
+#include "gpu/Matrix.h"
+#include "gpu/MatrixStack.h"
+#include "gpu/MatrixUniforms.h"
 
 void ZSpawn::evaluate() {
   GlMeshEmitter gl;

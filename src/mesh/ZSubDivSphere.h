@@ -2,8 +2,8 @@
 // Mesh node (132): a unit sphere from an octahedron whose faces are split in four, level
 // times, with the new corners pushed onto the sphere: 8 · 4^level triangles, normal = position.
 
+#include "gpu/Matrix.h"
 #include "mesh/ZMeshNode.h"
-#include "render/Matrix.h"
 
 class ZSubDivSphere : public ZMeshNode {
  public:

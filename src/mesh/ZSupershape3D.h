@@ -2,8 +2,8 @@
 // Mesh node (137): a 3D supershape, the spherical product of a latitude and a longitude
 // superformula profile, on the latitude-longitude grid with finite-difference normals.
 
+#include "gpu/Matrix.h"
 #include "mesh/ZMeshNode.h"
-#include "render/Matrix.h"
 
 // One superformula profile: r(t) = (|cos(m·t/4) / a|^n2 + |sin(m·t/4) / b|^n3)^(-1/n1).
 struct SuperformulaProfile {

@@ -7,10 +7,10 @@
 
 #include "platform/FontCodePage.h"
 #include "platform/FontFaceResolver.h"
+#include "platform/GlEntryPoints.h"
 #include "platform/OutlineFlattener.h"
 #include "platform/OutlineTessellator.h"
 #include FT_BBOX_H
-#include "render/GlEntryPoints.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <deque>
 
-#include "render/GlEntryPoints.h"
+#include "platform/GlEntryPoints.h"
 
 namespace platform {
 

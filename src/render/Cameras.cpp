@@ -1,10 +1,10 @@
 #include "render/Cameras.h"
 
-#include "render/GlEntryPoints.h"
-#include "render/Matrix.h"
-#include "render/MatrixStack.h"
-#include "render/MatrixUniforms.h"
-#include "render/RenderTarget.h"
+#include "gpu/Matrix.h"
+#include "gpu/MatrixStack.h"
+#include "gpu/MatrixUniforms.h"
+#include "gpu/RenderTarget.h"
+#include "platform/GlEntryPoints.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "render/GlShaderBackend.h"
 
-#include "render/Programs.h"
+#include "render/ProgramNodes.h"
 
 void GlShaderBackend::compileShader(ZShader* shader) { ::compileShader(shader); }
 

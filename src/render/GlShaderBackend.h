@@ -1,7 +1,7 @@
 #pragma once
 // The scene loader's GPU side on a real GL context.
 
-#include "scene/ShaderBackend.h"
+#include "render/ShaderBackend.h"
 
 class GlShaderBackend : public ShaderBackend {
  public:

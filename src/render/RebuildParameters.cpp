@@ -1,4 +1,5 @@
-#include "render/ProgramRecord.h"
+#include "gpu/ProgramRecord.h"
+#include "render/ProgramNodes.h"
 #include "scene/ZNode.h"
 
 void rebuildParameters(ZNode* node, const ProgramRecord& record, int kept) {

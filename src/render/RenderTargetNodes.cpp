@@ -3,10 +3,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "render/GlEntryPoints.h"
-#include "render/RenderTarget.h"
-#include "render/TextureDisplay.h"
-#include "render/ZRenderContext.h"
+#include "gpu/RenderTarget.h"
+#include "gpu/TextureDisplay.h"
+#include "gpu/ZRenderContext.h"
+#include "platform/GlEntryPoints.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "render/Shaders.h"
 
-#include "render/GlEntryPoints.h"
+#include "platform/GlEntryPoints.h"
 
 ZShader::ZShader(int type) : ZNode(3, type, type == kLibraryType ? "x" : "xLLLLL") {
   if (type == 31) glType = GL_VERTEX_SHADER;

@@ -1,7 +1,7 @@
 #pragma once
 // Shader, program and effect-definition nodes.
 
-#include "render/ProgramRecord.h"
+#include "gpu/ProgramRecord.h"
 #include "scene/ZNode.h"
 
 // 31 vertex, 32 fragment (parameters 1 to 5 link library texts), 33 library text.

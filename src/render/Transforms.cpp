@@ -1,8 +1,8 @@
 #include "render/Transforms.h"
 
-#include "render/Matrix.h"
-#include "render/MatrixStack.h"
-#include "render/MatrixUniforms.h"
+#include "gpu/Matrix.h"
+#include "gpu/MatrixStack.h"
+#include "gpu/MatrixUniforms.h"
 
 namespace {
 

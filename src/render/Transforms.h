@@ -2,7 +2,7 @@
 // Transform nodes: translate (10 to 13), rotate (14 to 17), scale (18 to 22).
 // Each multiplies its matrix onto the model stack for the duration of its inputs.
 
-#include "render/ZRenderContext.h"
+#include "gpu/ZRenderContext.h"
 #include "scene/NodeBases.h"
 
 // 10: x, y, z; 11: x; 12: y; 13: z.

@@ -1,7 +1,10 @@
 #include "render/ZMaterial.h"
 
-#include "render/RenderState.h"
-#include "render/RenderTarget.h"
+#include "gpu/RenderState.h"
+#include "gpu/RenderTarget.h"
+#include "gpu/ZRenderContext.h"
+#include "render/ProgramNodes.h"
+#include "render/Shaders.h"
 
 void ZMaterial::evaluate() {
   ZNode* program = resolve(input(0));
@@ -22,6 +25,23 @@ void ZMaterial::evaluate() {
   }
   for (int i = 0; i < pinnedCount; ++i) releaseTextureSet(pinned[i]);
   applyMaterial(this);
+}
+
+void applyMaterial(ZMaterial* material) {
+  ZRenderContext* rc = gRenderContext;
+  if (rc->currentMaterial == material) return;
+  ZNode* program = resolve(material->input(0));
+  if (program && program->typeId == 34) {
+    ProgramRecord* record = &static_cast<ZProgramNode*>(program)->record;
+    useProgramRecord(record, material, 3);
+    bindInputTextures(record, material, 1);
+  } else {
+    clearProgram();
+  }
+  setBlendMode(material->params[0]->intValue);
+  setDepthMode(material->params[1]->intValue);
+  setCullMode(material->params[2]->intValue);
+  rc->currentMaterial = material;
 }
 
 ZMaterial* resolveMaterial(ZNode* reference) {

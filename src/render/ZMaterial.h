@@ -14,5 +14,8 @@ class ZMaterial : public ZNode {
   unsigned int program = 0;  // the GL program its parameters were rebuilt for
 };
 
+// Makes a material's program, input textures and modes current; nothing when it already is.
+void applyMaterial(ZMaterial* material);
+
 // The material a reference resolves to, or null when it resolves to anything else.
 ZMaterial* resolveMaterial(ZNode* reference);

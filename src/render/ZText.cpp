@@ -1,9 +1,9 @@
 #include "render/ZText.h"
 
-#include "render/GlEntryPoints.h"
-#include "render/Matrix.h"
-#include "render/MatrixStack.h"
-#include "render/MatrixUniforms.h"
+#include "gpu/Matrix.h"
+#include "gpu/MatrixStack.h"
+#include "gpu/MatrixUniforms.h"
+#include "platform/GlEntryPoints.h"
 #include "render/ZMaterial.h"
 
 ZText::ZText() : ZEffectNode(1, 136, "seifief"), font(std::make_unique<ZFont>()) {}

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/ZFont.h"
+#include "render/ZFont.h"
 #include "scene/NodeBases.h"
 
 class ZText : public ZEffectNode {

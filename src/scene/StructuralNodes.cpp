@@ -1,7 +1,7 @@
 #include "scene/StructuralNodes.h"
 
-#include "app/ZPlayer.h"
-#include "render/RenderTarget.h"
+#include "gpu/RenderTarget.h"
+#include "scene/SceneClock.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void ZCall::evaluate() {
 }
 
 void ZCache::evaluate() {
-  if (typeId == 4 && gPlayer->frameNumber > lastFrame) dirty = true;
+  if (typeId == 4 && gSceneClock->frameNumber() > lastFrame) dirty = true;
   if (!dirty) return;
   if (holdsTexture(out)) releaseTextureSet(out.texture);
   if (ZNode* n = input(0)) {
@@ -40,7 +40,7 @@ void ZCache::evaluate() {
   } else {
     clearOutput();
   }
-  lastFrame = gPlayer->frameNumber;
+  lastFrame = gSceneClock->frameNumber();
   dirty = false;
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "scene/anim/Noise.h"
+#include "base/Noise.h"
 #include "synth/Conversions.h"
 #include "synth/Instrument.h"
 #include "synth/Oscillator.h"

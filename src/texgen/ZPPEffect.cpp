@@ -1,10 +1,11 @@
 #include "texgen/ZPPEffect.h"
 
-#include "render/GlEntryPoints.h"
-#include "render/RenderState.h"
-#include "render/RenderTarget.h"
-#include "render/TextureDisplay.h"
-#include "render/ZRenderContext.h"
+#include "gpu/RenderState.h"
+#include "gpu/RenderTarget.h"
+#include "gpu/TextureDisplay.h"
+#include "gpu/ZRenderContext.h"
+#include "platform/GlEntryPoints.h"
+#include "render/ProgramNodes.h"
 
 namespace {
 
@@ -30,6 +31,20 @@ void drawCheckerboard() {
   glColor4f(0.4f, 0.4f, 0.8f, 1);
   for (int i = 0; i < 32; ++i)
     for (int j = i % 2; j < 32; j += 2) glRectf(j / 32.0f, i / 32.0f, (j + 1) / 32.0f, (i + 1) / 32.0f);
+}
+
+// State for drawing a texture operator: its program and inputs, opaque, no depth, no culling.
+void applyOperatorState(ZPPEffect* effect) {
+  if (effect->record) {
+    useProgramRecord(effect->record, effect, 0);
+    bindInputTextures(effect->record, effect, 0);
+  } else {
+    clearProgram();
+  }
+  setBlendMode(kBlendOpaque);
+  setDepthMode(kDepthOff);
+  setCullMode(kCullOff);
+  gRenderContext->currentMaterial = nullptr;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Texture-operator node (181 to 255): draws a full-viewport quad with an operator program.
 
-#include "render/ProgramRecord.h"
+#include "gpu/ProgramRecord.h"
 #include "scene/ZNode.h"
 
 class ZPPEffect : public ZNode {

@@ -1,10 +1,8 @@
-#include "app/FrameCapture.h"
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
-#include "render/GlEntryPoints.h"
+#include "app/FrameCapture.h"
+#include "platform/GlEntryPoints.h"
 #include "support/GlTestContext.h"
 
 namespace {

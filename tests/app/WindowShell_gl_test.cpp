@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
-
 #include <cmath>
 
 #include "app/WindowShell.h"
-#include "render/GlEntryPoints.h"
+#include "platform/GlEntryPoints.h"
 #include "support/GlTestContext.h"
 
 namespace {

@@ -1,7 +1,4 @@
-#include "app/ZPlayer.h"
-
 #include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,18 +6,19 @@
 #include "app/FrameCapture.h"
 #include "app/ShowClock.h"
 #include "app/WindowShell.h"
-#include "music/PackedSong.h"
-#include "music/Song.h"
+#include "app/ZPlayer.h"
 #include "contentc/SceneCompiler.h"
 #include "contentc/SongCompiler.h"
 #include "contentc/TextFile.h"
-#include "render/GlEntryPoints.h"
+#include "gpu/Matrix.h"
+#include "gpu/MatrixStack.h"
+#include "gpu/ZRenderContext.h"
+#include "music/PackedSong.h"
+#include "music/Song.h"
+#include "platform/GlEntryPoints.h"
 #include "render/GlShaderBackend.h"
-#include "render/Matrix.h"
-#include "render/MatrixStack.h"
-#include "render/ZRenderContext.h"
+#include "render/ShaderBackend.h"
 #include "scene/PackedScene.h"
-#include "scene/ShaderBackend.h"
 #include "scene/ZNode.h"
 #include "support/GlTestContext.h"
 #include "support/StartUpRelease.h"

@@ -3,11 +3,10 @@
 
 #include <string>
 
-#include "app/ZPlayer.h"
-#include "fuzz/FuzzFailure.h"
 #include "contentc/SceneCompiler.h"
-#include "scene/FakeShaderBackend.h"
-#include "scene/SceneLoader.h"
+#include "factories/FakeShaderBackend.h"
+#include "factories/SceneLoader.h"
+#include "fuzz/FuzzFailure.h"
 
 namespace {
 
@@ -46,9 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   gSceneMessage = [](const char*) {};
   NamedUniformsBackend backend(first);
-  ZPlayer player;
   gScene = nullptr;
-  loadScene(&player, first.packed(), backend);
+  loadScene(first.packed(), backend);
   destroyScene(gScene);
   gScene = nullptr;
   return 0;

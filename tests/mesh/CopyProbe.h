@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
+#include "gpu/MatrixStack.h"
 #include "mesh/VertexRecorder.h"
-#include "render/MatrixStack.h"
 #include "scene/ZNode.h"
 
 struct SeenCopy {

@@ -4,9 +4,10 @@
 
 #include <vector>
 
+#include "gpu/Matrix.h"
+#include "gpu/MatrixStack.h"
 #include "render/GlProgramFixture.h"
-#include "render/Matrix.h"
-#include "render/MatrixStack.h"
+#include "render/ProgramNodes.h"
 #include "render/ZMaterial.h"
 
 constexpr int kMeshFrame = 256;

@@ -4,7 +4,6 @@
 // under the scene's camera and transforms.
 
 #include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -15,12 +14,12 @@
 #include "contentc/SceneCompiler.h"
 #include "contentc/SongCompiler.h"
 #include "contentc/TextFile.h"
+#include "gpu/MatrixProbe.h"
 #include "mesh/VertexRecorder.h"
 #include "mesh/ZDrawCube.h"
 #include "mesh/ZMeshNode.h"
 #include "mesh/ZSpawn.h"
 #include "platform/PngFile.h"
-#include "render/MatrixProbe.h"
 #include "render/Transforms.h"
 #include "render/ZText.h"
 #include "scene/ZNode.h"

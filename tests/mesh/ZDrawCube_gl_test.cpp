@@ -1,9 +1,8 @@
-#include "mesh/ZDrawCube.h"
-
 #include <gtest/gtest.h>
 
+#include "gpu/MatrixProbe.h"
 #include "mesh/MeshGlFixture.h"
-#include "render/MatrixProbe.h"
+#include "mesh/ZDrawCube.h"
 #include "scene/StructuralNodes.h"
 
 namespace {

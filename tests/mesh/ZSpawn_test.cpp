@@ -1,14 +1,12 @@
-#include "mesh/ZSpawn.h"
-
 #include <gtest/gtest.h>
-
 #include <array>
 #include <vector>
 
+#include "base/Noise.h"
+#include "gpu/MatrixProbe.h"
 #include "mesh/CopyProbe.h"
 #include "mesh/VertexRecorder.h"
-#include "render/MatrixProbe.h"
-#include "scene/anim/Noise.h"
+#include "mesh/ZSpawn.h"
 
 namespace {
 

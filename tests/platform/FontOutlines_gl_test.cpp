@@ -1,12 +1,10 @@
-#include "platform/FontOutlines.h"
-
 #include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "render/GlEntryPoints.h"
+#include "platform/FontOutlines.h"
+#include "platform/GlEntryPoints.h"
 #include "support/GlTestContext.h"
 #include "support/PlainDrawing.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "factories/SceneNodeFactory.h"
+#include "gpu/MatrixProbe.h"
+#include "platform/GlEntryPoints.h"
 #include "render/Cameras.h"
-#include "render/GlEntryPoints.h"
-#include "render/MatrixProbe.h"
-#include "scene/NodeFactory.h"
 #include "support/GlTestContext.h"
 
 namespace {

@@ -1,10 +1,9 @@
-#include "render/Cameras.h"
-
 #include <gtest/gtest.h>
 
-#include "render/MatrixProbe.h"
-#include "render/RenderTarget.h"
-#include "scene/NodeFactory.h"
+#include "factories/SceneNodeFactory.h"
+#include "gpu/MatrixProbe.h"
+#include "gpu/RenderTarget.h"
+#include "render/Cameras.h"
 
 namespace {
 

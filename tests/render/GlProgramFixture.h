@@ -4,15 +4,15 @@
 // the test's OwnedNodes), and a counter of the GL calls that go through the entry-point table.
 
 #include <gtest/gtest.h>
-
 #include <initializer_list>
 
-#include "render/GlEntryPoints.h"
-#include "render/Programs.h"
-#include "render/RenderState.h"
-#include "render/Shaders.h"
-#include "render/ZRenderContext.h"
+#include "gpu/Programs.h"
+#include "gpu/RenderState.h"
+#include "gpu/ZRenderContext.h"
 #include "platform/GlContext.h"
+#include "platform/GlEntryPoints.h"
+#include "render/ProgramNodes.h"
+#include "render/Shaders.h"
 #include "support/GlTestContext.h"
 #include "support/OwnedNodes.h"
 

@@ -1,13 +1,11 @@
-#include "render/GlShaderBackend.h"
-
 #include <string>
 
-#include "app/ZPlayer.h"
 #include "contentc/SceneCompiler.h"
 #include "contentc/TextFile.h"
+#include "factories/SceneLoader.h"
 #include "render/GlProgramFixture.h"
+#include "render/GlShaderBackend.h"
 #include "render/ZMaterial.h"
-#include "scene/SceneLoader.h"
 #include "texgen/ZPPEffect.h"
 
 namespace {
@@ -38,7 +36,7 @@ class LoadedScene {
     gSceneMessage = collect;
     gScene = new ZScene();
     GlShaderBackend backend;
-    loadScene(&player, compiled.packed(), backend);
+    root = loadScene(compiled.packed(), backend);
     gShaderLogMessage = savedLog;
     gSceneMessage = savedScene;
   }
@@ -53,7 +51,7 @@ class LoadedScene {
 
   bool compiled_ok = false;
   CompiledScene compiled;
-  ZPlayer player;
+  ZNode* root = nullptr;
 };
 
 TEST_F(SceneOnGl, LoadedMaterialDrawsWithItsProgramLibraryAndParameters) {

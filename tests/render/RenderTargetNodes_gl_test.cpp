@@ -1,16 +1,15 @@
 // Render-target nodes (41, 42), texture selection (43) and the viewport-filling quad (133).
 #include <gtest/gtest.h>
-
 #include <algorithm>
 #include <vector>
 
-#include "render/GlEntryPoints.h"
-#include "render/RenderState.h"
-#include "render/RenderTarget.h"
+#include "app/ZPlayer.h"
+#include "gpu/RenderState.h"
+#include "gpu/RenderTarget.h"
+#include "gpu/ZRenderContext.h"
+#include "platform/GlEntryPoints.h"
 #include "render/RenderTargetNodes.h"
 #include "render/ZMaterial.h"
-#include "render/ZRenderContext.h"
-#include "app/ZPlayer.h"
 #include "scene/StructuralNodes.h"
 #include "support/GlTestContext.h"
 #include "texgen/OperatorHarness.h"

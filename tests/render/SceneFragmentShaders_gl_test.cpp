@@ -1,12 +1,11 @@
 // The scene fragment shaders run once per point with given varyings (a feeder vertex shader
 // hands them on unchanged) into a float target, compared with the CPU reference.
 #include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "render/Matrix.h"
+#include "gpu/Matrix.h"
 #include "render/SceneShaderHarness.h"
 #include "render/SceneShaderReference.h"
 

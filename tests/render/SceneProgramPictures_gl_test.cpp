@@ -4,7 +4,6 @@
 // formulas: pixels a pixel or more inside the projected polygons must be drawn, pixels a
 // pixel or more outside them must stay black.
 #include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cfenv>
@@ -19,6 +18,10 @@
 #include "app/ZPlayer.h"
 #include "contentc/SceneCompiler.h"
 #include "contentc/TextFile.h"
+#include "factories/SceneLoader.h"
+#include "gpu/Matrix.h"
+#include "gpu/MatrixStack.h"
+#include "gpu/Programs.h"
 #include "mesh/CopyProbe.h"
 #include "mesh/VertexRecorder.h"
 #include "mesh/ZMeshNode.h"
@@ -26,11 +29,8 @@
 #include "music/PackedSong.h"
 #include "platform/PngFile.h"
 #include "render/GlShaderBackend.h"
-#include "render/Matrix.h"
-#include "render/MatrixStack.h"
-#include "render/Programs.h"
+#include "render/ProgramNodes.h"
 #include "render/SceneShaderReference.h"
-#include "scene/SceneLoader.h"
 #include "support/GlTestContext.h"
 #include "support/StartUpRelease.h"
 

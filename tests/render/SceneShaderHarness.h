@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "gpu/MatrixStack.h"
+#include "gpu/MatrixUniforms.h"
+#include "gpu/RenderTarget.h"
 #include "render/GlProgramFixture.h"
-#include "render/MatrixStack.h"
-#include "render/MatrixUniforms.h"
-#include "render/RenderTarget.h"
+#include "render/ProgramNodes.h"
 #include "render/ZMaterial.h"
 #include "scene/StructuralNodes.h"
 #include "texgen/OperatorHarness.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "render/ZRenderContext.h"
+#include "gpu/ZRenderContext.h"
 #include "texgen/OperatorHarness.h"
 
 namespace sceneref {

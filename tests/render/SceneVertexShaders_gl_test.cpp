@@ -1,15 +1,14 @@
 // The scene vertex shaders run on single points; what they hand on is read back through a
 // probe fragment shader and compared with the CPU reference of their formulas.
 #include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "render/Matrix.h"
+#include "base/Noise.h"
+#include "gpu/Matrix.h"
 #include "render/SceneShaderHarness.h"
 #include "render/SceneShaderReference.h"
-#include "scene/anim/Noise.h"
 
 namespace {
 

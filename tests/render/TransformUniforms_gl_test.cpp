@@ -1,15 +1,15 @@
 // Cameras and transforms hand their matrices to the current program as they change them.
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
-#include "render/GlEntryPoints.h"
-#include "render/MatrixProbe.h"
-#include "render/ProgramRecord.h"
-#include "render/Programs.h"
-#include "render/UniformProbe.h"
-#include "scene/NodeFactory.h"
+#include "factories/SceneNodeFactory.h"
+#include "gpu/MatrixProbe.h"
+#include "gpu/ProgramRecord.h"
+#include "gpu/Programs.h"
+#include "gpu/UniformProbe.h"
+#include "platform/GlEntryPoints.h"
+#include "render/ProgramNodes.h"
 #include "support/GlTestContext.h"
 
 namespace {

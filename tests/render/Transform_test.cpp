@@ -1,12 +1,10 @@
-#include "render/Transforms.h"
-
 #include <gtest/gtest.h>
-
 #include <cmath>
 #include <vector>
 
-#include "render/MatrixProbe.h"
-#include "scene/NodeFactory.h"
+#include "factories/SceneNodeFactory.h"
+#include "gpu/MatrixProbe.h"
+#include "render/Transforms.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
-#include "render/ZText.h"
-
 #include <gtest/gtest.h>
-
 #include <cstring>
 #include <vector>
 
+#include "gpu/MatrixProbe.h"
+#include "gpu/MatrixStack.h"
 #include "render/GlProgramFixture.h"
-#include "render/MatrixProbe.h"
-#include "render/MatrixStack.h"
+#include "render/ProgramNodes.h"
 #include "render/ZMaterial.h"
+#include "render/ZText.h"
 
 namespace {
 

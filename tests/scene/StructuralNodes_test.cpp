@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/ZPlayer.h"
-#include "render/RenderTarget.h"
+#include "gpu/RenderTarget.h"
 #include "scene/SceneFixtures.h"
 #include "scene/StructuralNodes.h"
 

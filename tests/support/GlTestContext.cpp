@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/GlContext.h"
-#include "render/GlEntryPoints.h"
+#include "platform/GlEntryPoints.h"
 
 bool ensureGlContext() {
   static int state = 0;  // 0 untried, 1 ready, -1 failed

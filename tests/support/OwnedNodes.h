@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "scene/NodeFactory.h"
+#include "factories/SceneNodeFactory.h"
 #include "scene/ZNode.h"
 
 class OwnedNodes {

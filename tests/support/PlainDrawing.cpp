@@ -1,6 +1,6 @@
 #include "support/PlainDrawing.h"
 
-#include "render/GlEntryPoints.h"
+#include "platform/GlEntryPoints.h"
 
 void beginPlainDrawing(int size, float left, float right, float bottom, float top) {
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-
 #include <cmath>
 
+#include "base/Noise.h"
 #include "synth/Instrument.h"
 #include "synth/SynthTestNodes.h"
 #include "synth/Voice.h"
 #include "synth/WavetableOscillator.h"
-#include "scene/anim/Noise.h"
 #include "synth/fx/FxTestKit.h"
 
 namespace {

@@ -3,19 +3,19 @@
 // content/shaders, operator nodes with named parameters, and float textures with readback.
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "contentc/TextFile.h"
-#include "render/GlEntryPoints.h"
-#include "render/Programs.h"
-#include "render/RenderState.h"
-#include "render/RenderTarget.h"
+#include "gpu/Programs.h"
+#include "gpu/RenderState.h"
+#include "gpu/RenderTarget.h"
+#include "gpu/ZRenderContext.h"
+#include "platform/GlEntryPoints.h"
+#include "render/ProgramNodes.h"
 #include "render/Shaders.h"
-#include "render/ZRenderContext.h"
 #include "texgen/ZPPEffect.h"
 
 namespace harness {

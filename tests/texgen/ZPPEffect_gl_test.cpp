@@ -1,14 +1,13 @@
 // Operator chains: set pinning between operators of one pool, and the display over the screen.
 #include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "render/GlEntryPoints.h"
-#include "render/RenderState.h"
-#include "render/RenderTarget.h"
-#include "render/ZRenderContext.h"
+#include "gpu/RenderState.h"
+#include "gpu/RenderTarget.h"
+#include "gpu/ZRenderContext.h"
+#include "platform/GlEntryPoints.h"
 #include "support/GlTestContext.h"
 #include "texgen/OperatorHarness.h"
 

@@ -1,5 +1,4 @@
 #include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +9,7 @@
 #include "contentc/SceneModel.h"
 #include "contentc/SceneNodeTable.h"
 #include "contentc/TextFile.h"
-#include "scene/NodeFactory.h"
+#include "factories/SceneNodeFactory.h"
 #include "scene/SceneFixtures.h"
 
 namespace {

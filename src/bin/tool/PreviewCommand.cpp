@@ -14,13 +14,13 @@
 #include "ToolOptions.h"
 #include "app/WindowShell.h"
 #include "app/ZPlayer.h"
+#include "gpu/ZRenderContext.h"
 #include "music/Song.h"
 #include "platform/Events.h"
+#include "platform/GlEntryPoints.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
-#include "render/GlEntryPoints.h"
 #include "render/GlShaderBackend.h"
-#include "render/ZRenderContext.h"
 #include "scene/ZNode.h"
 
 namespace {

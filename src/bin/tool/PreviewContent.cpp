@@ -1,7 +1,6 @@
 #include "PreviewContent.h"
 
 #include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -10,14 +9,14 @@
 
 #include "ContentSources.h"
 #include "FileStamps.h"
-#include "contentc/TextFile.h"
 #include "app/SoundOutput.h"
 #include "app/ZPlayer.h"
+#include "contentc/TextFile.h"
+#include "factories/SceneLoader.h"
+#include "gpu/Programs.h"
+#include "gpu/RenderState.h"
 #include "music/Song.h"
 #include "render/GlShaderBackend.h"
-#include "render/Programs.h"
-#include "render/RenderState.h"
-#include "scene/SceneLoader.h"
 #include "scene/ZNode.h"
 
 namespace {
@@ -118,7 +117,7 @@ bool PreviewContent::reloadScene() {
   gShaderLogMessage = gSceneMessage = &collectLoadMessage;
   gScene = new ZScene();
   GlShaderBackend backend;
-  loadScene(gPlayer, compiled->packed(), backend);
+  gPlayer->root = loadScene(compiled->packed(), backend);
   gShaderLogMessage = oldShaderLog;
   gSceneMessage = oldSceneMessage;
   if (!gLoadMessages.empty()) {

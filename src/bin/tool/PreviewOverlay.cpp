@@ -1,8 +1,8 @@
 #include "PreviewOverlay.h"
 
-#include "app/ZFont.h"
-#include "render/GlEntryPoints.h"
-#include "render/RenderState.h"
+#include "gpu/RenderState.h"
+#include "platform/GlEntryPoints.h"
+#include "render/ZFont.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // sillow-tool texop: one texture operator run offscreen through ZPPEffect, written as PNG.
 
 #include <png.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
@@ -20,13 +19,14 @@
 #include "ToolCommand.h"
 #include "ToolOptions.h"
 #include "contentc/TextFile.h"
+#include "gpu/Programs.h"
+#include "gpu/RenderState.h"
+#include "gpu/RenderTarget.h"
+#include "gpu/ZRenderContext.h"
 #include "platform/GlContext.h"
-#include "render/GlEntryPoints.h"
-#include "render/Programs.h"
-#include "render/RenderState.h"
-#include "render/RenderTarget.h"
+#include "platform/GlEntryPoints.h"
+#include "render/ProgramNodes.h"
 #include "render/Shaders.h"
-#include "render/ZRenderContext.h"
 #include "scene/PackedScene.h"
 #include "texgen/TextureOperators.h"
 #include "texgen/ZPPEffect.h"

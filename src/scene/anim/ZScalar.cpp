@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/ZPlayer.h"
-#include "scene/anim/Noise.h"
+#include "base/Noise.h"
+#include "scene/SceneClock.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void ZScalar::evaluate() {
   float r = 0.0f;
   switch (functionKind) {
     case 0: r = paramFloat(this, 0); break;
-    case 1: r = gPlayer->showTime; break;
+    case 1: r = gSceneClock->showTime(); break;
     case 2: r = sinOf(a0); break;
     case 3: r = cosOf(a0); break;
     case 4: r = expOf(a0); break;

@@ -1,6 +1,6 @@
 #pragma once
 // Nodes that follow the song: the age of a channel's last note (type id 170) and
-// song places turned into seconds (type ids 171 to 173). Both read the live cursor of gSong.
+// song places turned into seconds (type ids 171 to 173). Both read the song through the scene clock.
 
 #include "scene/ZNode.h"
 

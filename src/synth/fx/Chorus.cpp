@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "scene/anim/Noise.h"
+#include "base/Noise.h"
 #include "synth/Conversions.h"
 #include "synth/Instrument.h"
 

@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "scene/anim/Noise.h"
+#include "base/Noise.h"
 #include "synth/Instrument.h"
 #include "synth/SignalBuffer.h"
 #include "synth/fx/BeatDivisions.h"

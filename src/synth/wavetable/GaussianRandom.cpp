@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "scene/anim/Noise.h"
+#include "base/Noise.h"
 
 float gaussianRandom(uint32_t& state) {
   float u1 = noiseRandom(state);

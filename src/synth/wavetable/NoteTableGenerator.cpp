@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Noise.h"
 #include "synth/Conversions.h"
 #include "synth/wavetable/GaussianRandom.h"
 #include "synth/wavetable/PartialPhaseSets.h"
-#include "scene/anim/Noise.h"
 
 namespace {
 

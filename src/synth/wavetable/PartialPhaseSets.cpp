@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "scene/anim/Noise.h"
+#include "base/Noise.h"
 
 namespace {
 

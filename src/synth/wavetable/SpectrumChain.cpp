@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "scene/anim/Noise.h"
+#include "base/Noise.h"
 #include "synth/Conversions.h"
 #include "synth/wavetable/GaussianRandom.h"
 

@@ -1,13 +1,11 @@
-#include "scene/anim/ZScalar.h"
-
 #include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "app/ZPlayer.h"
-#include "scene/anim/Noise.h"
+#include "base/Noise.h"
+#include "scene/anim/ZScalar.h"
 #include "support/OwnedNodes.h"
 
 namespace {

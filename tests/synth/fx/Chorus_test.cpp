@@ -1,12 +1,10 @@
-#include "synth/fx/Chorus.h"
-
 #include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
 
 #include "FxTestKit.h"
-#include "scene/anim/Noise.h"
+#include "base/Noise.h"
+#include "synth/fx/Chorus.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
 
-#include "scene/anim/Noise.h"
+#include "base/Noise.h"
 #include "synth/wavetable/GaussianRandom.h"
 #include "synth/wavetable/NoteTableGenerator.h"
 #include "synth/wavetable/PartialPhaseSets.h"

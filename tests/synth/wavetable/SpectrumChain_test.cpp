@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
-
 #include <cmath>
 
-#include "scene/anim/Noise.h"
+#include "base/Noise.h"
 #include "synth/Conversions.h"
 #include "synth/wavetable/SpectrumChain.h"
 

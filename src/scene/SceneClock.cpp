@@ -1,0 +1,3 @@
+#include "scene/SceneClock.h"
+
+SceneClock* gSceneClock = nullptr;
