@@ -1,0 +1,2 @@
+#include "platform/GlEntryPoints.h"
+#include "base/Noise.h"

@@ -1,0 +1,2 @@
+#include "scene/ZNode.h"
+#include "app/ZPlayer.h"
