@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "music/Song.h"
+#include "synth/ParameterId.h"
 #include "synth/SignalBuffer.h"
 #include "synth/SynthCommands.h"
 
@@ -58,7 +59,7 @@ void queueSongInstruments(const Song* song, Player* const* players) {
           connect.targetInput = connection[0];
           players[c]->queueNodeCommand(connect);
         }
-        for (int m = 1; m <= record[2]; ++m) players[c]->queueParameter(s * 1000000 + index * 1000 + m * 10, *value++);
+        for (int m = 1; m <= record[2]; ++m) players[c]->queueParameter(parameterId(s, index, m), *value++);
         if (s != 2) continue;
         for (int k = 0; k < record[4]; ++k, ++route) {
           ModulationCommand add;

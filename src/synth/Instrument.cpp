@@ -5,6 +5,7 @@
 
 #include "synth/MinBlepTable.h"
 #include "synth/Node.h"
+#include "synth/ParameterId.h"
 #include "synth/SincTable.h"
 #include "synth/SynthNodeFactory.h"
 #include "synth/Voice.h"
@@ -181,8 +182,8 @@ void Instrument::executeNodeCommand(const NodeCommand& command) {
 }
 
 void Instrument::executeParameter(int id, float value) {
-  const int section = id / 1000000;
-  const int rest = id % 1000000;
+  const int section = sectionOf(id);
+  const int rest = withinSection(id);
   switch (section) {
     case 0:
       for (Voice* voice : voices) voice->setParameter(0, rest, value);
@@ -191,14 +192,14 @@ void Instrument::executeParameter(int id, float value) {
       audioGraph.setParameter(rest, value);
       break;
     case 2:
-      if (rest / 1000 < 16) {
+      if (nodeOf(rest) < 16) {
         modulationGraph.setParameter(rest, value);
       } else {
         for (Voice* voice : voices) voice->setParameter(2, rest, value);
       }
       break;
     case 3:
-      if (rest / 1000 == 0) executeSetting(rest / 10, value);
+      if (nodeOf(rest) == 0) executeSetting(parameterOf(rest), value);
       break;
     default:
       break;
@@ -235,10 +236,10 @@ void Instrument::executeSetting(int number, float value) {
 }
 
 void Instrument::executeModulation(const ModulationCommand& command) {
-  const int section = command.targetId / 1000000;
+  const int section = sectionOf(command.targetId);
   ModulationCommand reduced = command;
-  reduced.targetId = command.targetId % 1000000;
-  const int sourceSlot = command.sourceId % 1000000 / 1000;
+  reduced.targetId = withinSection(command.targetId);
+  const int sourceSlot = nodeOf(command.sourceId);
   if (section == 0) {
     NodeGraph* graph = sourceSlot < 16 ? &modulationGraph : nullptr;
     for (Voice* voice : voices) voice->addModulation(reduced, graph);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "synth/NodeGraph.h"
+#include "synth/ParameterId.h"
 #include "synth/SignalBuffer.h"
 
 namespace {
@@ -77,7 +78,7 @@ void Node::controlResolution(int n, int doubled) {
 }
 
 void Node::modulate(const ModulationCommand& command, NodeGraph* graph) {
-  int slot = command.targetId % 1000 - 1;
+  int slot = modulationSlotOf(command.targetId) - 1;
   if (slot < 0 || slot >= modulationCount) return;
   parameterModulations[slot].apply(command, graph);
 }

@@ -2,6 +2,7 @@
 
 #include "synth/BufferPool.h"
 #include "synth/Node.h"
+#include "synth/ParameterId.h"
 #include "synth/SignalBuffer.h"
 
 namespace {
@@ -57,13 +58,13 @@ void NodeGraph::setBlockSize(int frames) {
 }
 
 void NodeGraph::setParameter(int id, float value) {
-  int slot = id / 1000;
+  int slot = nodeOf(id);
   if (slot < 0 || slot >= slotCount || !slots[slot]) return;
-  slots[slot]->setParameter(id % 1000 / 10, value);
+  slots[slot]->setParameter(parameterOf(id), value);
 }
 
 Node* NodeGraph::lookup(int id) const {
-  int slot = id % 1000000 / 1000;
+  int slot = nodeOf(id);
   if (slot < 0 || slot >= slotCount) return nullptr;
   return slots[slot];
 }

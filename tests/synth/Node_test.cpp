@@ -4,6 +4,7 @@
 
 #include "SynthTestNodes.h"
 #include "synth/NodeGraph.h"
+#include "synth/ParameterId.h"
 #include "synth/SignalBuffer.h"
 
 namespace {
@@ -21,7 +22,7 @@ class ModulationRoutesTest : public ::testing::Test {
     ModulationCommand c;
     c.operation = operation;
     c.targetId = 32001;
-    c.sourceId = 2000000 + sourceSlot * 1000;
+    c.sourceId = modulationTargetId(2, sourceSlot, 0);
     c.replacementId = replacement;
     c.amount = amount;
     return c;

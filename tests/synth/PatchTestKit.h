@@ -8,6 +8,7 @@
 
 #include "SynthTestNodes.h"
 #include "synth/Instrument.h"
+#include "synth/ParameterId.h"
 #include "synth/Voice.h"
 
 class Patch {
@@ -29,7 +30,7 @@ class Patch {
   }
   // Parameter `number` (from 1) of the node in `slot` of `section`.
   void set(int section, int slot, int number, float value) {
-    instrument.queueParameter(section * 1000000 + slot * 1000 + number * 10, value);
+    instrument.queueParameter(parameterId(section, slot, number), value);
   }
   // Output 0 of `modulator` (section 2) drives modulation slot `target` (from 1) of an audio node.
   void route(int section, int slot, int target, int modulator, float amount) {

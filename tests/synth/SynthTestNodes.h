@@ -7,6 +7,7 @@
 #include "synth/Instrument.h"
 #include "synth/Node.h"
 #include "synth/NodeGraph.h"
+#include "synth/ParameterId.h"
 #include "synth/SignalBuffer.h"
 #include "synth/Voice.h"
 
@@ -130,8 +131,8 @@ inline NodeCommand createCommand(int section, int typeCode, int index) {
 inline ModulationCommand routeCommand(int section, int slot, int target, int modulator, float amount) {
   ModulationCommand command;
   command.operation = kModulationAdd;
-  command.targetId = section * 1000000 + slot * 1000 + target;
-  command.sourceId = 2000000 + modulator * 1000;
+  command.targetId = modulationTargetId(section, slot, target);
+  command.sourceId = modulationTargetId(2, modulator, 0);
   command.amount = amount;
   return command;
 }

@@ -3,6 +3,7 @@
 
 #include "base/Noise.h"
 #include "synth/Instrument.h"
+#include "synth/ParameterId.h"
 #include "synth/SynthTestNodes.h"
 #include "synth/Voice.h"
 #include "synth/WavetableOscillator.h"
@@ -20,7 +21,7 @@ class WavetableOscillatorTest : public ::testing::Test {
     instrument.queueNodeCommand(createCommand(0, 16, 32));
   }
 
-  void parameter(int number, float value) { instrument.queueParameter(32 * 1000 + number * 10, value); }
+  void parameter(int number, float value) { instrument.queueParameter(parameterId(0, 32, number), value); }
   void stage(int s, int op, float x, float y = 0.0f, float z = 0.0f) {
     parameter(17 + 4 * s, static_cast<float>(op));
     parameter(18 + 4 * s, x);

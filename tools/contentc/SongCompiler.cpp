@@ -13,6 +13,7 @@
 
 #include "contentc/SongNames.h"
 #include "contentc/TextFile.h"
+#include "synth/ParameterId.h"
 
 namespace {
 
@@ -348,7 +349,7 @@ bool SongParser::recordToken(NodeRecord& record, int section, const std::string&
       error(line_, "a route is route=SECTION.NODE.SLOT:AMOUNT into section 0 or 1, not '" + token + "'");
       return false;
     }
-    record.routes.push_back({static_cast<int32_t>(s * 1000000 + n * 1000 + m), amount});
+    record.routes.push_back({modulationTargetId(s, n, m), amount});
     return true;
   }
   number = songParameterNumber(record.type, key);
@@ -423,7 +424,7 @@ bool SongParser::event(const std::string& token, Event& e) {
     if (ok && parts.size() == 3) {
       ok = parseInt(parts[0], s) && parseInt(parts[1], n) && parseInt(parts[2], p) && s >= 0 && s <= 3 && n >= 0 &&
            n <= 999 && p >= 1 && p <= kMaxParameterNumber;
-      if (ok) id = s * 1000000 + n * 1000 + p * 10;
+      if (ok) id = parameterId(s, n, p);
     } else if (ok && parts.size() == 1) {
       ok = parseInt(parts[0], id) && id >= 0 && id <= 0x7FFFFFFF;
     } else {

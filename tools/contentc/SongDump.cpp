@@ -8,6 +8,7 @@
 
 #include "contentc/SongCompiler.h"
 #include "contentc/SongNames.h"
+#include "synth/ParameterId.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ float wordFloat(uint32_t word) {
 std::string eventText(uint32_t word, uint32_t valueWord) {
   if (word & 0x80000000u) {
     uint32_t id = word & 0x7FFFFFFFu;
-    uint32_t s = id / 1000000, n = id % 1000000 / 1000, p = id % 1000 / 10;
+    uint32_t s = sectionOf(id), n = nodeOf(id), p = parameterOf(id);
     std::string target = (id % 10 == 0 && p >= 1 && s <= 3)
                              ? std::to_string(s) + "." + std::to_string(n) + "." + std::to_string(p)
                              : std::to_string(id);
@@ -78,8 +79,8 @@ void dumpInstrument(const PackedSong& song, int channel, std::string& out, int& 
         out += " " + songParameterName(type, m) + "=" + number(song.parameterValues[param++]);
       for (int m = 0; section == 2 && m < bytes[4]; ++m, ++route) {
         const SongModulationRoute& to = song.modulationRoutes[route];
-        out += " route=" + std::to_string(to.targetId / 1000000) + "." + std::to_string(to.targetId % 1000000 / 1000) +
-               "." + std::to_string(to.targetId % 1000) + ":" + number(to.amount);
+        out += " route=" + std::to_string(sectionOf(to.targetId)) + "." + std::to_string(nodeOf(to.targetId)) +
+               "." + std::to_string(modulationSlotOf(to.targetId)) + ":" + number(to.amount);
       }
       out += "\n";
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "synth/Instrument.h"
+#include "synth/ParameterId.h"
 #include "synth/SignalBuffer.h"
 #include "synth/SynthTestNodes.h"
 #include "synth/Voice.h"
@@ -100,7 +101,7 @@ class FxRig {
 
   // Parameter n (from 1) of the node, as a song's parameter record sets it.
   void set(int parameter, float value) {
-    instrument.queueParameter(section * 1000000 + kNodeSlot * 1000 + parameter * 10, value);
+    instrument.queueParameter(parameterId(section, kNodeSlot, parameter), value);
     instrument.drainCommands();
   }
 

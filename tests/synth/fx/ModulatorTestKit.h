@@ -9,6 +9,7 @@
 
 #include "../InstrumentTestKit.h"
 #include "music/SongSequencer.h"
+#include "synth/ParameterId.h"
 
 class ModulatorTest : public InstrumentTest {
  protected:
@@ -23,10 +24,10 @@ class ModulatorTest : public InstrumentTest {
   void create(int code, int slot, std::initializer_list<float> parameters) {
     instrument.queueNodeCommand(createCommand(2, code, slot));
     int number = 1;
-    for (float value : parameters) instrument.queueParameter(2000000 + slot * 1000 + 10 * number++, value);
+    for (float value : parameters) instrument.queueParameter(parameterId(2, slot, number++), value);
     instrument.drainCommands();
   }
-  void set(int slot, int number, float value) { instrument.queueParameter(2000000 + slot * 1000 + 10 * number, value); }
+  void set(int slot, int number, float value) { instrument.queueParameter(parameterId(2, slot, number), value); }
   void wire(int source, int target, int input) {
     instrument.queueNodeCommand(connectCommand(2, source, 0, target, input));
     instrument.drainCommands();
