@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/WindowShell.h"
+#include "base/RoundingMode.h"
 #include "app/ZPlayer.h"
 #include "gpu/ZRenderContext.h"
 #include "platform/GlContext.h"
@@ -51,18 +52,15 @@ void FrameCapture::drawFrame(float t) {
 }
 
 float captureFrameTime(double from, long k, double fps) {
-  const int mode = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  // Volatile keeps the arithmetic between the two mode switches.
+  ScopedRounding nearest(FE_TONEAREST);
+  // Volatile keeps the arithmetic inside the scope of the rounding mode.
   volatile double seconds = from + static_cast<double>(k) / fps;
   volatile float time = static_cast<float>(seconds);
-  std::fesetround(mode);
   return time;
 }
 
 long captureFrameCount(double from, double to, double fps) {
-  const int mode = std::fegetround();
-  std::fesetround(FE_TONEAREST);
+  ScopedRounding nearest(FE_TONEAREST);
   auto before = [&](double k) {
     volatile double seconds = from + k / fps;  // rounded as captureFrameTime rounds it
     return seconds < to;
@@ -72,7 +70,6 @@ long captureFrameCount(double from, double to, double fps) {
   if (count > static_cast<double>(kMaxCaptureFrames)) count = static_cast<double>(kMaxCaptureFrames) + 1;
   while (count > 0 && !before(count - 1)) --count;
   while (count <= static_cast<double>(kMaxCaptureFrames) && before(count)) ++count;
-  std::fesetround(mode);
   return count > static_cast<double>(kMaxCaptureFrames) ? -1 : static_cast<long>(count);
 }
 

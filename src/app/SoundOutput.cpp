@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/RoundingMode.h"
 #include "platform/AudioStream.h"
 
 SoundOutput* gSoundOutput = nullptr;
@@ -41,10 +42,7 @@ size_t SoundOutput::playedFrames() const { return stream_ ? stream_->position() 
 
 size_t soundFrameAt(double seconds) {
   if (!(seconds > 0)) return 0;
-  const int mode = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  volatile double frames = seconds * 44100.0;  // volatile keeps the product between the switches
-  const long long frame = std::llround(frames);
-  std::fesetround(mode);
-  return static_cast<size_t>(frame);
+  ScopedRounding nearest(FE_TONEAREST);
+  volatile double frames = seconds * 44100.0;  // volatile keeps the product inside the scope
+  return static_cast<size_t>(std::llround(frames));
 }

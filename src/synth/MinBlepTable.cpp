@@ -6,6 +6,8 @@
 #include <numbers>
 #include <vector>
 
+#include "base/RoundingMode.h"
+
 MinBlepTable gMinBlep;
 
 namespace {
@@ -71,9 +73,9 @@ void build() {
 void buildMinBlepTable() {
   static bool built = false;
   if (built) return;
-  int mode = std::fegetround();
-  std::fesetround(FE_TOWARDZERO);
-  build();
-  std::fesetround(mode);
+  {
+    ScopedRounding truncating(FE_TOWARDZERO);
+    build();
+  }
   built = true;
 }
