@@ -21,6 +21,7 @@
 #include "platform/StopSignals.h"
 #include "platform/Timer.h"
 #include "render/ZFont.h"
+#include "scene/NodeTypes.h"
 #include "scene/ZNode.h"
 
 ZPlayer* gPlayer = nullptr;
@@ -34,8 +35,10 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// The mesh and text nodes (type ids 130 to 138 but the full-screen quad).
-bool isMeshNode(const ZNode& node) { return node.typeId >= 130 && node.typeId <= 138 && node.typeId != 133; }
+// The mesh and text nodes.
+bool isMeshNode(const ZNode& node) {
+  return node.typeId >= kFirstMeshNode && node.typeId <= kLastMeshNode && node.typeId != kFullscreenQuad;
+}
 
 // The music renderer's progress messages go to the loading screen.
 void showSongProgress(const char* text) { gPlayer->showMessage(text); }

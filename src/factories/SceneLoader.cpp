@@ -10,6 +10,7 @@
 #include "render/ShaderBackend.h"
 #include "render/Shaders.h"
 #include "render/ZMaterial.h"
+#include "scene/NodeTypes.h"
 #include "scene/PackedScene.h"
 #include "texgen/ZPPEffect.h"
 
@@ -49,8 +50,8 @@ int paramKindOfUniform(int uniformKind) {
   return -1;
 }
 
-bool isShader(int type) { return type >= 31 && type <= 33; }
-bool isPostEffect(int type) { return type > 180; }
+bool isShader(int type) { return type >= kVertexShader && type <= kShaderLibrary; }
+bool isPostEffect(int type) { return type >= kFirstPPEffect; }
 
 class Loader {
  public:
@@ -159,13 +160,13 @@ ZNode* Loader::createAt(int record) {
 void Loader::createNodes(bool definitions) {
   for (int i = 0; i < packed.nodeCount; ++i) {
     int type = packed.sceneNodeRecords[4 * i];
-    bool definition = type == 1 || type == 180;
+    bool definition = type == kFunction || type == kEffectDefinition;
     if (definition != definitions) continue;
     ZNode* node = createAt(i);
     if (!node) continue;
-    if (type == 1) {
+    if (type == kFunction) {
       functions.push_back(node);
-    } else if (type == 180) {
+    } else if (type == kEffectDefinition) {
       effectDefinitions.push_back(static_cast<ZCreatePPEffect*>(node));
     } else if (isShader(type)) {
       for (int k = 0; k < node->paramCount; ++k)
@@ -182,7 +183,7 @@ void Loader::createNodes(bool definitions) {
 void Loader::linkFunctions() {
   SceneIterator it(scene);
   while (ZNode* node = it.next()) {
-    if (node->typeId == 1 || isShader(node->typeId)) continue;
+    if (node->typeId == kFunction || isShader(node->typeId)) continue;
     for (int k = 0; k < node->paramCount; ++k)
       if (node->params[k] && node->params[k]->kind == kParamFunction) node->params[k]->function = function(callLinks.next());
   }
@@ -207,11 +208,11 @@ void Loader::linkPrograms() {
   SceneIterator it(scene);
   while (ZNode* node = it.next()) {
     ProgramRecord* record = nullptr;
-    if (node->typeId == 34) {
+    if (node->typeId == kProgram) {
       auto* program = static_cast<ZProgramNode*>(node);
       backend.linkProgramNode(program);
       record = &program->record;
-    } else if (node->typeId == 180) {
+    } else if (node->typeId == kEffectDefinition) {
       auto* definition = static_cast<ZCreatePPEffect*>(node);
       backend.linkEffectDefinition(definition, scene->operatorVertexSource);
       record = &definition->record;
@@ -228,9 +229,9 @@ void Loader::linkPrograms() {
 
 // The program record that a program-based node takes its uniforms from, or null.
 const ProgramRecord* Loader::programOf(ZNode* node) {
-  if (node->typeId == 35) {
+  if (node->typeId == kMaterial) {
     ZNode* program = resolve(node->input(0));
-    return program && program->typeId == 34 ? &static_cast<ZProgramNode*>(program)->record : nullptr;
+    return program && program->typeId == kProgram ? &static_cast<ZProgramNode*>(program)->record : nullptr;
   }
   if (isPostEffect(node->typeId)) return static_cast<ZPPEffect*>(node)->record;
   return nullptr;
@@ -239,12 +240,12 @@ const ProgramRecord* Loader::programOf(ZNode* node) {
 void Loader::expandParameters() {
   SceneIterator it(scene);
   while (ZNode* node = it.next()) {
-    if (node->typeId == 35) {
+    if (node->typeId == kMaterial) {
       const ProgramRecord* record = programOf(node);
       if (!record) continue;
       rebuildParameters(node, *record, 3);
       static_cast<ZMaterial*>(node)->program = record->program;
-    } else if (node->typeId == 181) {
+    } else if (node->typeId == kFirstPPEffect) {
       auto* effect = static_cast<ZPPEffect*>(node);
       if (effect->record && effect->record->program != effect->rebuiltForProgram) {
         rebuildParameters(node, *effect->record, 0);
@@ -312,9 +313,9 @@ void Loader::readValues() {
   SceneIterator it(scene);
   while (ZNode* node = it.next()) {
     int type = node->typeId;
-    if (type == 1 || isShader(type)) continue;
-    if (type == 35 || isPostEffect(type)) {
-      readProgramValues(node, programOf(node), type == 35 ? 3 : 0);
+    if (type == kFunction || isShader(type)) continue;
+    if (type == kMaterial || isPostEffect(type)) {
+      readProgramValues(node, programOf(node), type == kMaterial ? 3 : 0);
     } else {
       for (int k = 0; k < node->paramCount; ++k)
         if (node->params[k]) readValue(node->params[k], false);

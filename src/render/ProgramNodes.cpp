@@ -7,6 +7,7 @@
 #include "gpu/ZRenderContext.h"
 #include "platform/GlEntryPoints.h"
 #include "render/Shaders.h"
+#include "scene/NodeTypes.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ const char* librarySource(ZParam* link) {
 
 // The GL shader of a resolved shader node, or 0 when the node is not a shader.
 unsigned shaderOf(ZNode* node, int requiredType = 0) {
-  if (!node || node->typeId < 31 || node->typeId > 33) return 0;
+  if (!node || node->typeId < kVertexShader || node->typeId > kShaderLibrary) return 0;
   if (requiredType && node->typeId != requiredType) return 0;
   return static_cast<ZShader*>(node)->shader;
 }
@@ -44,7 +45,7 @@ void linkProgramNode(ZProgramNode* node) {
 void linkEffectDefinition(ZCreatePPEffect* node, ZNode* vertexSource) {
   ZNode* vertex = vertexSource ? resolve(vertexSource->input(0)) : nullptr;
   ZNode* fragment = resolve(node->input(0));
-  if (!vertex || vertex->typeId != 31 || !fragment || fragment->typeId != 32) return;
+  if (!vertex || vertex->typeId != kVertexShader || !fragment || fragment->typeId != kFragmentShader) return;
   unsigned vs = shaderOf(vertex), fs = shaderOf(fragment);
   if (vs == node->record.vertexShader && fs == node->record.fragmentShader) return;
   linkProgram(node->record, vs, fs);

@@ -7,6 +7,7 @@
 #include "gpu/TextureDisplay.h"
 #include "gpu/ZRenderContext.h"
 #include "platform/GlEntryPoints.h"
+#include "scene/NodeTypes.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void ZRenderTargetNode::evaluate() {
   const ZRenderContext* rc = gRenderContext;
   int width = sizeFromCode(storedInt(this, 0), viewWidth, rc->viewRight - rc->viewLeft);
   int height = sizeFromCode(storedInt(this, 1), viewHeight, rc->viewTop - rc->viewBottom);
-  bool full = typeId == 41;
+  bool full = typeId == kRenderTargetFull;
   int depthFormat = full ? formatOrNone(storedInt(this, 2)) : 3;
   int colorFormat = formatOrNone(full ? storedInt(this, 3) : storedInt(this, 2));
   int colorCount = full ? colorCountInRange(storedInt(this, 4)) : 1;

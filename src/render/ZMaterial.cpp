@@ -5,10 +5,11 @@
 #include "gpu/ZRenderContext.h"
 #include "render/ProgramNodes.h"
 #include "render/Shaders.h"
+#include "scene/NodeTypes.h"
 
 void ZMaterial::evaluate() {
   ZNode* program = resolve(input(0));
-  if (!program || program->typeId != 34) return;
+  if (!program || program->typeId != kProgram) return;
   // The sets pinned for the inputs, each released once after all inputs have drawn: a node
   // standing twice among the inputs draws into two sets, and its output record names only
   // the second by then.
@@ -31,7 +32,7 @@ void applyMaterial(ZMaterial* material) {
   ZRenderContext* rc = gRenderContext;
   if (rc->currentMaterial == material) return;
   ZNode* program = resolve(material->input(0));
-  if (program && program->typeId == 34) {
+  if (program && program->typeId == kProgram) {
     ProgramRecord* record = &static_cast<ZProgramNode*>(program)->record;
     useProgramRecord(record, material, 3);
     bindInputTextures(record, material, 1);
@@ -46,5 +47,5 @@ void applyMaterial(ZMaterial* material) {
 
 ZMaterial* resolveMaterial(ZNode* reference) {
   ZNode* node = resolve(reference);
-  return node && node->typeId == 35 ? static_cast<ZMaterial*>(node) : nullptr;
+  return node && node->typeId == kMaterial ? static_cast<ZMaterial*>(node) : nullptr;
 }

@@ -1,6 +1,7 @@
 #include "scene/StructuralNodes.h"
 
 #include "gpu/RenderTarget.h"
+#include "scene/NodeTypes.h"
 #include "scene/SceneClock.h"
 
 namespace {
@@ -30,7 +31,7 @@ void ZCall::evaluate() {
 }
 
 void ZCache::evaluate() {
-  if (typeId == 4 && gSceneClock->frameNumber() > lastFrame) dirty = true;
+  if (typeId == kCachePerFrame && gSceneClock->frameNumber() > lastFrame) dirty = true;
   if (!dirty) return;
   if (holdsTexture(out)) releaseTextureSet(out.texture);
   if (ZNode* n = input(0)) {
@@ -45,7 +46,7 @@ void ZCache::evaluate() {
 }
 
 void ZCache::precalc() {
-  if (typeId == 3) evaluate();
+  if (typeId == kCacheOnce) evaluate();
 }
 
 void ZIf::evaluate() {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "scene/NodeTypes.h"
+
 ZScene* gScene = nullptr;
 
 namespace {
@@ -100,9 +102,9 @@ void destroyScene(ZScene* scene) {
 
 ZNode* resolve(ZNode* node) {
   while (node) {
-    if (node->typeId == 0) {
+    if (node->typeId == kPass) {
       node = node->input(0);
-    } else if (node->typeId == 2) {
+    } else if (node->typeId == kCall) {
       ZNode* function = node->paramCount > 0 && node->params[0] ? node->params[0]->function : nullptr;
       if (!function) return nullptr;
       node = function->input(0);

@@ -1,18 +1,19 @@
 #include "contentc/SceneModel.h"
 
 #include "contentc/SceneNodeTable.h"
+#include "scene/NodeTypes.h"
 
 std::vector<int> SceneModel::functionNodes() const {
   std::vector<int> list;
   for (size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].type == 1) list.push_back(static_cast<int>(i));
+    if (nodes[i].type == kFunction) list.push_back(static_cast<int>(i));
   return list;
 }
 
 std::vector<int> SceneModel::effectDefinitionNodes() const {
   std::vector<int> list;
   for (size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].type == 180) list.push_back(static_cast<int>(i));
+    if (nodes[i].type == kEffectDefinition) list.push_back(static_cast<int>(i));
   return list;
 }
 
@@ -31,8 +32,8 @@ std::vector<std::vector<int>> SceneModel::resolvedInputs(std::vector<std::pair<i
   // What a reference to node m from node i stands for at this point of the linking.
   auto resolveNode = [&](int m, int i) {
     const SceneNode& n = nodes[m];
-    if (n.type == 0) return firstOf(m);
-    if (n.type == 2) {
+    if (n.type == kPass) return firstOf(m);
+    if (n.type == kCall) {
       int k = n.params.empty() ? 0 : n.params[0].function;
       if (k < 1 || k > static_cast<int>(functions.size())) return -1;
       if (earlyCalls && !linked[functions[k - 1]]) earlyCalls->emplace_back(i, m);
@@ -80,7 +81,7 @@ std::vector<int> SceneModel::evaluationCycle() const {
   for (size_t i = 0; i < nodes.size(); ++i) {
     for (const SceneParam& p : nodes[i].params) {
       // A call evaluates its function; a driver evaluates what its function's first input resolves to.
-      if (nodes[i].type == 2 && p.kind == 'L' && function(p.function) >= 0) edges[i].push_back(function(p.function));
+      if (nodes[i].type == kCall && p.kind == 'L' && function(p.function) >= 0) edges[i].push_back(function(p.function));
       if (p.linkable && function(p.driver) >= 0 && first[function(p.driver)] >= 0)
         edges[i].push_back(first[function(p.driver)]);
     }
@@ -118,9 +119,9 @@ std::vector<int> SceneModel::evaluationCycle() const {
 
 const std::vector<std::string>* SceneModel::uniformNamesOf(int node, const std::vector<int>& firstInputs) const {
   const SceneNode& n = nodes[node];
-  if (n.type == 35) {
+  if (n.type == kMaterial) {
     int program = firstInputs[node];
-    return program >= 0 && nodes[program].type == 34 ? &nodes[program].uniformNames : nullptr;
+    return program >= 0 && nodes[program].type == kProgram ? &nodes[program].uniformNames : nullptr;
   }
   if (isPostEffectType(n.type)) {
     std::vector<int> definitions = effectDefinitionNodes();

@@ -6,6 +6,7 @@
 #include "contentc/SceneCompiler.h"
 #include "contentc/SceneModel.h"
 #include "contentc/SceneNodeTable.h"
+#include "scene/NodeTypes.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ SceneModel unpackScene(const PackedScene& packed) {
   // Functions and effect definitions are created first, so effect references only ever see
   // the definitions of the whole scene.
   for (SceneNode& n : model.nodes)
-    if (n.type == 1) n.functionName = "fn" + std::to_string(++functionCount);
+    if (n.type == kFunction) n.functionName = "fn" + std::to_string(++functionCount);
   for (SceneNode& n : model.nodes) {
     if (isShaderType(n.type)) {
       for (SceneParam& p : n.params)

@@ -13,6 +13,7 @@
 #include "contentc/SceneModel.h"
 #include "contentc/SceneNodeTable.h"
 #include "contentc/TextFile.h"
+#include "scene/NodeTypes.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ void Reader::readNodeHeader(const std::vector<Token>& t, int line) {
       int64_t span = 0;
       if (!parseInt(t[i + 1], 1, kMaxSpan, span)) throw SceneError(line, "span must be 1 to 16");
       n.span = static_cast<int>(span);
-    } else if (key == "name" && n.type == 1) {
+    } else if (key == "name" && n.type == kFunction) {
       if (t[i + 1].quoted) throw SceneError(line, "a function name is a plain word");
       n.functionName = t[i + 1].text;
     } else if (key == "effect" && isPostEffectType(n.type)) {
@@ -222,7 +223,7 @@ void Reader::readNodeHeader(const std::vector<Token>& t, int line) {
       throw SceneError(line, "unexpected " + quote(key) + " for " + type->name);
     }
   }
-  if (n.type == 1 && n.functionName.empty()) throw SceneError(line, "Function needs 'name NAME'");
+  if (n.type == kFunction && n.functionName.empty()) throw SceneError(line, "Function needs 'name NAME'");
   if (isPostEffectType(n.type) && raw.effectName.empty())
     throw SceneError(line, type->name + " needs 'effect OPERATOR'");
   for (const SceneParamInfo& info : type->params) {
@@ -455,7 +456,7 @@ void Reader::applyUniformParams(RawNode& raw, const std::vector<std::string>& na
 }
 
 std::string describe(const SceneNode& n) {
-  return nodeTypeById(n.type)->name + (n.type == 1 ? " " + quote(n.functionName) : "") + " at (" +
+  return nodeTypeById(n.type)->name + (n.type == kFunction ? " " + quote(n.functionName) : "") + " at (" +
          std::to_string(n.column) + ", " + std::to_string(n.row) + ") of page " + std::to_string(n.page);
 }
 
@@ -517,7 +518,7 @@ SceneModel Reader::read() {
         applyUniformParams(raw, *names);
     for (const ParamLine& pl : raw.lines) {
       if (pl.used) continue;
-      std::string hint = raw.node.type == 35 && raw.node.params.size() == 3 ? " (no Program above it)" : "";
+      std::string hint = raw.node.type == kMaterial && raw.node.params.size() == 3 ? " (no Program above it)" : "";
       throw SceneError(pl.line, "unknown parameter " + quote(pl.tokens[0].text) + " for " +
                                     nodeTypeById(raw.node.type)->name + hint);
     }

@@ -8,6 +8,7 @@
 #include "contentc/SceneCompiler.h"
 #include "contentc/SceneModel.h"
 #include "contentc/SceneNodeTable.h"
+#include "scene/NodeTypes.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ std::string writeSceneText(const SceneModel& model) {
     }
     out += "node " + nodeTypeById(n.type)->name + " at " + std::to_string(n.column) + " " + std::to_string(n.row);
     if (n.span != 1) out += " span " + std::to_string(n.span);
-    if (n.type == 1) out += " name " + word(n.functionName);
+    if (n.type == kFunction) out += " name " + word(n.functionName);
     if (isPostEffectType(n.type) && n.effect >= 0 && n.effect < static_cast<int>(effects.size()))
       out += " effect " + word(effects[n.effect]);
     out += "\n";
