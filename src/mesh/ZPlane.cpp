@@ -1,5 +1,8 @@
 #include "mesh/ZPlane.h"
 
+#include <algorithm>
+
+#include "mesh/MeshParameters.h"
 #include "platform/GlEntryPoints.h"
 #include "render/ZMaterial.h"
 
@@ -12,8 +15,9 @@ void ZPlane::evaluate() {
 }
 
 void ZPlane::emit(MeshEmitter& out) {
-  const int columns = paramInt(this, 0);
-  const int rows = paramInt(this, 1);
+  using P = PlaneParameters;
+  const int columns = std::min(paramInt(this, P::kColumns), P::kMaxDivisions);
+  const int rows = std::min(paramInt(this, P::kRows), P::kMaxDivisions);
   const float nx = static_cast<float>(columns);
   const float ny = static_cast<float>(rows);
   out.begin(kMeshQuads);

@@ -1,6 +1,9 @@
 #include "mesh/ZSubDivSphere.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "mesh/MeshParameters.h"
 
 namespace {
 
@@ -14,7 +17,7 @@ Vec4 midpointOnSphere(const Vec4& a, const Vec4& b) { return vecNormalize(vecSca
 }  // namespace
 
 void ZSubDivSphere::emit(MeshEmitter& out) {
-  level = paramInt(this, 0);
+  level = std::min(paramInt(this, SphereParameters::kLevel), SphereParameters::kMaxLevel);
   const float s = std::sqrt(2.0f) / 2.0f;
   const Vec4 top{0, 1, 0, 0}, bottom{0, -1, 0, 0};
   const Vec4 frontLeft{-s, 0, s, 0}, frontRight{s, 0, s, 0};

@@ -1,8 +1,10 @@
 #include "mesh/ZSuperEllipsoid.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "mesh/LatitudeGrid.h"
+#include "mesh/MeshParameters.h"
 
 namespace {
 
@@ -20,13 +22,14 @@ float powSin(float angle, float p) { return signedPower(std::sin(angle), p); }
 
 void ZSuperEllipsoid::invalidate(int parameterIndex) {
   ZMeshNode::invalidate(parameterIndex);
-  sx = paramFloat(this, 0);
-  sy = paramFloat(this, 1);
-  sz = paramFloat(this, 2);
-  e1 = paramFloat(this, 3);
-  e2 = paramFloat(this, 4);
-  rings = paramInt(this, 5);
-  segments = paramInt(this, 6);
+  using P = SuperEllipsoidParameters;
+  sx = paramFloat(this, P::kRadiusX);
+  sy = paramFloat(this, P::kRadiusY);
+  sz = paramFloat(this, P::kRadiusZ);
+  e1 = paramFloat(this, P::kLatitudeExponent);
+  e2 = paramFloat(this, P::kLongitudeExponent);
+  rings = std::min(paramInt(this, P::kRings), kMaxGridSteps);
+  segments = std::min(paramInt(this, P::kSegments), kMaxGridSteps);
 }
 
 void ZSuperEllipsoid::emitGridVertex(MeshEmitter& out, int i, int j) const {

@@ -1,8 +1,10 @@
 #include "mesh/ZSupershape3D.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "mesh/LatitudeGrid.h"
+#include "mesh/MeshParameters.h"
 
 namespace {
 
@@ -32,10 +34,11 @@ float SuperformulaProfile::radius(float t) const {
 
 void ZSupershape3D::invalidate(int parameterIndex) {
   ZMeshNode::invalidate(parameterIndex);
-  latitude = readProfile(this, 0);
-  longitude = readProfile(this, 7);
-  rings = paramInt(this, 14);
-  segments = paramInt(this, 15);
+  using P = SupershapeParameters;
+  latitude = readProfile(this, P::kLatitude);
+  longitude = readProfile(this, P::kLongitude);
+  rings = std::min(paramInt(this, P::kRings), kMaxGridSteps);
+  segments = std::min(paramInt(this, P::kSegments), kMaxGridSteps);
 }
 
 Vec4 ZSupershape3D::surface(float phi, float theta) const {

@@ -21,21 +21,21 @@ float rationalCurve(float k, float a) {
 
 void EnvelopeSettings::set(int index, float value) {
   switch (index) {
-    case 1: curveMode = static_cast<int32_t>(value); break;
-    case 2: releaseMode = static_cast<int32_t>(value); break;
-    case 3: holdMode = static_cast<int32_t>(value); break;
-    case 4: delayMode = static_cast<int32_t>(value); break;
-    case 5: attackTime = value; break;
-    case 6: decayTime = value; break;
-    case 7: sustainLevel = value; break;
-    case 8: releaseTime = value; break;
-    case 9: sustainSlope = value; break;
-    case 10: holdTime = value; break;
-    case 11: attackCurve = value; break;
-    case 12: decayCurve = value; break;
-    case 13: releaseCurve = value; break;
-    case 14: delayTime = value; break;
-    case 15: releaseDelay = value; break;
+    case kCurveMode: curveMode = static_cast<int32_t>(value); break;
+    case kReleaseMode: releaseMode = static_cast<int32_t>(value); break;
+    case kHoldMode: holdMode = static_cast<int32_t>(value); break;
+    case kDelayMode: delayMode = static_cast<int32_t>(value); break;
+    case kAttackTime: attackTime = value; break;
+    case kDecayTime: decayTime = value; break;
+    case kSustainLevel: sustainLevel = value; break;
+    case kReleaseTime: releaseTime = value; break;
+    case kSustainSlope: sustainSlope = value; break;
+    case kHoldTime: holdTime = value; break;
+    case kAttackCurve: attackCurve = value; break;
+    case kDecayCurve: decayCurve = value; break;
+    case kReleaseCurve: releaseCurve = value; break;
+    case kDelayTime: delayTime = value; break;
+    case kReleaseDelay: releaseDelay = value; break;
     default: break;
   }
 }

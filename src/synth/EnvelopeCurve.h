@@ -7,6 +7,11 @@
 
 // The fifteen envelope parameters, in the order of their numbers (from 1).
 struct EnvelopeSettings {
+  // Parameter slots of both envelope nodes, in the order the song writes them.
+  enum Param : int {
+    kCurveMode = 1, kReleaseMode, kHoldMode, kDelayMode, kAttackTime, kDecayTime, kSustainLevel, kReleaseTime,
+    kSustainSlope, kHoldTime, kAttackCurve, kDecayCurve, kReleaseCurve, kDelayTime, kReleaseDelay
+  };
   int32_t curveMode = 0;    // 0 exponential, else rational
   int32_t releaseMode = 0;  // 0 endless exponential, 1 timed to zero, else silent at release
   int32_t holdMode = 0;     // 0 hold and slope used, 1 both ignored, else hold ignored

@@ -13,7 +13,7 @@ ASDRGain::ASDRGain(Instrument* instrument, Voice* voice, int nodeIndex, int sect
     : Node(instrument, voice, nodeIndex, section, typeCode, 1, 1, 0) {}
 
 void ASDRGain::setParameter(int index, float value) {
-  settings.set(index, index == 7 ? decibelsToGain(value) : value);
+  settings.set(index, index == EnvelopeSettings::kSustainLevel ? decibelsToGain(value) : value);
 }
 
 void ASDRGain::noteOn(int /*note*/, int /*velocity*/) {
@@ -75,7 +75,7 @@ Envelope::Envelope(Instrument* instrument, Voice* voice, int nodeIndex, int sect
     : Node(instrument, voice, nodeIndex, section, typeCode, 0, 1, 0) {}
 
 void Envelope::setParameter(int index, float value) {
-  settings.set(index, index == 9 ? gainToDecibels(value + 1.0f) : value);
+  settings.set(index, index == EnvelopeSettings::kSustainSlope ? gainToDecibels(value + 1.0f) : value);
 }
 
 void Envelope::noteOn(int /*note*/, int /*velocity*/) {

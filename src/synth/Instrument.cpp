@@ -208,7 +208,7 @@ void Instrument::executeParameter(int id, float value) {
 
 void Instrument::executeSetting(int number, float value) {
   switch (number) {
-    case 1:
+    case kPlayMode:
       playMode = static_cast<int32_t>(value);
       if (playMode == 1) {
         for (Voice* voice : voices) {
@@ -218,16 +218,16 @@ void Instrument::executeSetting(int number, float value) {
         }
       }
       break;
-    case 2:
+    case kGlideTime:
       glideTime = value;
       break;
-    case 3:
+    case kGlideCurve:
       glideCurve = value;
       break;
-    case 4:
+    case kLegatoThreshold:
       legatoThreshold = static_cast<int32_t>(value);
       break;
-    case 5:
+    case kVelocityMode:
       velocityMode = static_cast<int32_t>(value);
       break;
     default:

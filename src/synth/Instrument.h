@@ -19,6 +19,8 @@ class Instrument {
   static constexpr int kAudioOutput = 29;
   static constexpr int kModulationSlots = 16;
   static constexpr int kMaxHeldNotes = 32;
+  // Settings record slots (section 3), in the order the song writes them.
+  enum Setting : int { kPlayMode = 1, kGlideTime, kGlideCurve, kLegatoThreshold, kVelocityMode };
 
   Instrument();
   ~Instrument();

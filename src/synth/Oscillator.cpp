@@ -63,13 +63,13 @@ Oscillator::Oscillator(Instrument* instrument, Voice* voice, int nodeIndex, int 
 
 void Oscillator::setParameter(int index, float value) {
   switch (index) {
-    case 1: waveform = static_cast<int32_t>(value); break;
-    case 2: coarse = roundHalfAway(value); break;
-    case 3: fine = value; break;
-    case 4: pulseWidth = value; break;
-    case 5: noiseType = static_cast<int32_t>(value); break;
-    case 6: noiseColor = value; break;
-    case 7: phaseNoise = value; break;
+    case kWaveform: waveform = static_cast<int32_t>(value); break;
+    case kCoarse: coarse = roundHalfAway(value); break;
+    case kFine: fine = value; break;
+    case kPulseWidth: pulseWidth = value; break;
+    case kNoiseType: noiseType = static_cast<int32_t>(value); break;
+    case kNoiseColor: noiseColor = value; break;
+    case kPhaseNoise: phaseNoise = value; break;
     default: break;
   }
 }

@@ -34,6 +34,10 @@ class PinkNoise {
 
 class Oscillator : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int {
+    kWaveform = 1, kCoarse, kFine, kPulseWidth, kNoiseType, kNoiseColor, kPhaseNoise
+  };
   static constexpr int kStepCount = 4096;
 
   Oscillator(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);

@@ -25,7 +25,7 @@ KeyFollow::KeyFollow(Instrument* instrument, Voice* voice, int nodeIndex, int se
     : Node(instrument, voice, nodeIndex, section, typeCode, 0, 1, 0) {}
 
 void KeyFollow::setParameter(int index, float value) {
-  if (index == 1) referenceNote = static_cast<int32_t>(value);
+  if (index == kReference) referenceNote = static_cast<int32_t>(value);
 }
 
 void KeyFollow::process() {

@@ -21,6 +21,8 @@ class Velocity : public Node {
 // Voice pitch relative to a reference note, in units of 127 semitones.
 class KeyFollow : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int { kReference = 1 };
   KeyFollow(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
   void process() override;
   void setParameter(int index, float value) override;

@@ -52,66 +52,66 @@ WavetableOscillator::WavetableOscillator(Instrument* instrument, Voice* voice, i
 
 void WavetableOscillator::setParameter(int index, float value) {
   switch (index) {
-    case 1:
+    case kCoarse:
       coarse = roundHalfAway(value);
       return;
-    case 2:
+    case kFine:
       fine = value;
       return;
-    case 3:
+    case kUnisonMode:
       unisonMode = static_cast<int32_t>(value);
       resetPhases();
       return;
-    case 4:
+    case kDetune:
       detune = value;
       return;
-    case 5:
+    case kSpread:
       spread = value;
       return;
-    case 6:
+    case kTableMode:
       tableMode = static_cast<int32_t>(value);
       tablesDirty = true;
       resetPhases();
       return;
-    case 7:
+    case kStereoMode:
       stereoMode = static_cast<int32_t>(value);
       resetPhases();
       return;
     default:
       break;
   }
-  if (owner != this || index < 8) return;
+  if (owner != this || index < kProfile) return;
   NoteTableSettings& s = noteSettings_;
   switch (index) {
-    case 8:
+    case kProfile:
       s.profile = static_cast<int32_t>(value);
       break;
-    case 9:
+    case kPartialWidth:
       s.partialWidth = value;
       break;
-    case 10:
+    case kWidthExponent:
       s.widthExponent = value;
       break;
-    case 11:
+    case kKeyWidthBase:
       s.keyWidthBase = value;
       break;
-    case 12:
+    case kWidthByOctave:
       s.widthByOctave = static_cast<int32_t>(value);
       break;
-    case 13:
+    case kShiftAmount:
       s.shiftAmount = value;
       break;
-    case 14:
+    case kShiftExponent:
       s.shiftExponent = value;
       break;
-    case 15:
+    case kShiftSeed:
       s.shiftSeed = static_cast<int32_t>(value);
       break;
-    case 16:
+    case kStretch:
       s.stretch = value;
       break;
     default:
-      spectrum_->set(index - 17, value);
+      spectrum_->set(index - kFirstStage, value);
       break;
   }
   tablesDirty = true;

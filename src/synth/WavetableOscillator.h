@@ -17,6 +17,13 @@
 
 class WavetableOscillator : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int {
+    kCoarse = 1, kFine, kUnisonMode, kDetune, kSpread, kTableMode, kStereoMode, kProfile, kPartialWidth,
+    kWidthExponent, kKeyWidthBase, kWidthByOctave, kShiftAmount, kShiftExponent, kShiftSeed, kStretch,
+    kFirstStage  // then operation, x, y and z of each of the seven spectrum stages
+  };
+  static constexpr int kStageParams = 4;
   static constexpr int kCopies = 4;
   static constexpr int kOversampledFrames = 512;
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "contentc/SceneModel.h"
-#include "contentc/SceneNodeTable.h"
+#include "factories/SceneNodeTable.h"
 #include "contentc/TextFile.h"
 #include "factories/SceneNodeFactory.h"
 #include "scene/SceneFixtures.h"
@@ -72,12 +72,23 @@ TEST(SceneCompilerTest, RejectsBadInputWithFileAndLine) {
       {head + "node Program at 0 0\n  uniforms fScale\nnode Material at 0 1\n  fScale 1\n  fScale 2\n",
        "bad.scene:6: parameter 'fScale' given twice"},
       // Values outside the documented ranges.
-      {head + "node Camera at 0 0\n  clear 7\n", "bad.scene:3: parameter 'clear' of Camera must be from 0 to 3"},
-      {head + "node Material at 0 0\n  cull -1\n", "bad.scene:3: parameter 'cull' of Material must be from 0 to 2"},
+      {head + "node Camera at 0 0\n  clear 7\n", "bad.scene:3: parameter 'clear' of Camera must be between 0 and 3"},
+      {head + "node Material at 0 0\n  cull -1\n", "bad.scene:3: parameter 'cull' of Material must be between 0 and 2"},
       {head + "node RenderTarget at 0 0\n  colorCount 5\n",
-       "bad.scene:3: parameter 'colorCount' of RenderTarget must be from 1 to 4"},
-      {head + "node Plane at 0 0\n  columns -5\n", "bad.scene:3: parameter 'columns' of Plane must be 0 or more"},
-      {head + "node SyncEvent at 0 0\n  filter 3\n", "bad.scene:3: parameter 'filter' of SyncEvent must be from 0 to 2"},
+       "bad.scene:3: parameter 'colorCount' of RenderTarget must be between 1 and 4"},
+      {head + "node Plane at 0 0\n  columns -5\n", "bad.scene:3: parameter 'columns' of Plane must be between 0 and 1024"},
+      {head + "node SyncEvent at 0 0\n  filter 3\n", "bad.scene:3: parameter 'filter' of SyncEvent must be between 0 and 2"},
+      // Mesh sizes past the vertex budget, which once hung or overflowed the stack.
+      {head + "node SubDivSphere at 0 0\n  level 2147483647\n",
+       "bad.scene:3: parameter 'level' of SubDivSphere must be between 0 and 8"},
+      {head + "node SubDivSphere at 0 0\n  level 9\n", "bad.scene:3: parameter 'level' of SubDivSphere must be between 0 and 8"},
+      {head + "node Plane at 0 0\n  rows 100000\n", "bad.scene:3: parameter 'rows' of Plane must be between 0 and 1024"},
+      {head + "node SuperEllipsoid at 0 0\n  rings 100000\n",
+       "bad.scene:3: parameter 'rings' of SuperEllipsoid must be between 0 and 1024"},
+      {head + "node Supershape at 0 0\n  segments 1025\n",
+       "bad.scene:3: parameter 'segments' of Supershape must be between 0 and 1024"},
+      {head + "node Spawn at 0 0\n  copies 2147483647\n",
+       "bad.scene:3: parameter 'copies' of Spawn must be between 0 and 10000"},
       // What a program record keeps: 20 custom uniforms, names shorter than 50 bytes.
       {head + "node Program at 0 0\n  uniforms" + [] {
          std::string names;
@@ -238,7 +249,7 @@ TEST(SceneCompilerTest, NodeTableMatchesTheNodeFactory) {
     EXPECT_EQ(nodeTypeByName(type->name), type) << type->name;
     ASSERT_EQ(static_cast<int>(type->params.size()), node->paramCount) << type->name;
     for (int k = 0; k < node->paramCount; ++k) {
-      const SceneParamInfo& info = type->params[k];
+      const ParameterSpec& info = type->params[k];
       EXPECT_EQ(info.kind, "fietLxscv"[node->params[k]->kind]) << type->name << "." << info.name;
       EXPECT_EQ(info.linkable, node->params[k]->linkable) << type->name << "." << info.name;
     }

@@ -245,6 +245,66 @@ TEST(SongCompiler, ReportsErrorsWithFileAndLine) {
   }
 }
 
+// Values that once crashed, hung or overflowed the synthesizer are refused with the range
+// the node is built for.
+TEST(SongCompiler, RefusesParameterValuesOutsideTheirRange) {
+  const ErrorCase cases[] = {
+      {"spectrum shift far below the partials", channel("voice\n0 WavetableOscillator stage0Op=21 stage0X=-300\n"),
+       "test.song:8: parameter 'stage0X' of WavetableOscillator must be between -256 and 256"},
+      {"band operation at 1e30", channel("voice\n0 WavetableOscillator stage0Op=17 stage0X=1e30\n"),
+       "test.song:8: parameter 'stage0X' of WavetableOscillator must be between -256 and 256"},
+      {"band operation at -2e9", channel("voice\n0 WavetableOscillator stage6Op=18 stage6X=-2e9\n"),
+       "test.song:8: parameter 'stage6X' of WavetableOscillator must be between -256 and 256"},
+      {"operation past the last", channel("voice\n0 WavetableOscillator stage1Op=27\n"),
+       "test.song:8: parameter 'stage1Op' of WavetableOscillator must be between 0 and 26"},
+      {"width base at -1", channel("voice\n0 WavetableOscillator keyWidthBase=-1\n"),
+       "test.song:8: parameter 'keyWidthBase' of WavetableOscillator must be between -0.99 and 10"},
+      {"shift exponent 1e30", channel("voice\n0 WavetableOscillator shiftExponent=1e30\n"),
+       "test.song:8: parameter 'shiftExponent' of WavetableOscillator must be between -8 and 8"},
+      {"LFO rate 1e9", channel("modulation\n16 LFO rate=1e9\n"),
+       "test.song:8: parameter 'rate' of LFO must be between 0 and 1000"},
+      {"LFO phase 1e12", channel("modulation\n0 LFO phase=1e12\n"),
+       "test.song:8: parameter 'phase' of LFO must be between -360 and 360"},
+      {"waveform 1e30", channel("voice\n0 Oscillator waveform=1e30\n"),
+       "test.song:8: parameter 'waveform' of Oscillator must be between 0 and 3"},
+      {"coarse tuning -1e30", channel("voice\n0 Oscillator coarse=-1e30\n"),
+       "test.song:8: parameter 'coarse' of Oscillator must be between -64 and 64"},
+      {"envelope mode 1e9", channel("voice\n0 ASDRGain releaseMode=1e9\n"),
+       "test.song:8: parameter 'releaseMode' of ASDRGain must be between 0 and 2"},
+      {"legato threshold 1e30", channel("settings legatoThreshold=1e30\n"),
+       "test.song:7: parameter 'legatoThreshold' of settings must be between 0 and 128"},
+      {"key follow 1e9", channel("modulation\n16 KeyFollow reference=1e9\n"),
+       "test.song:8: parameter 'reference' of KeyFollow must be between 0 and 127"},
+      {"pan law 1e30", channel("voice\n0 Pan law=1e30\n"), "test.song:8: parameter 'law' of Pan must be between -60 and 4"},
+      {"unison mode 1e9", channel("voice\n0 WavetableOscillator unisonMode=1e9\n"),
+       "test.song:8: parameter 'unisonMode' of WavetableOscillator must be between 0 and 4"},
+      {"shift seed 1e30", channel("voice\n0 WavetableOscillator shiftSeed=1e30\n"),
+       "test.song:8: parameter 'shiftSeed' of WavetableOscillator must be between 0 and 16777216"},
+      {"delay time 1e9", channel("instrument\n1 Delay time=1e9\n"),
+       "test.song:8: parameter 'time' of Delay must be between 0 and 5.9"},
+      {"reverb size 1e9", channel("instrument\n1 Reverb size=1e9\n"),
+       "test.song:8: parameter 'size' of Reverb must be between 0 and 600"},
+      {"chorus rate 1e9", channel("instrument\n1 Chorus noiseFrequency=1e9\n"),
+       "test.song:8: parameter 'noiseFrequency' of Chorus must be between 0 and 1000"},
+      {"not a number", channel("voice\n0 Filter cutoff=nan\n"),
+       "test.song:8: parameter 'cutoff' needs a number, not 'nan'"},
+      {"by number", channel("voice\n0 Filter p1=3\n"), "test.song:8: parameter 'p1' of Filter must be between 0 and 2"},
+      {"through a params record", channel("voice\n0 Filter\n0 params slope=-1\n"),
+       "test.song:9: parameter 'slope' of Filter must be between 0 and 2"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompiledSong song;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(compileSong(c.source, "test.song", song, errors));
+    if (errors.empty()) {
+      ADD_FAILURE() << "no error";
+      continue;
+    }
+    EXPECT_EQ(errors.front().substr(0, c.expected.size()), c.expected) << errors.front();
+  }
+}
+
 // A channel that the next one interrupts is still checked, and every message keeps its line.
 TEST(SongCompiler, ChannelWithoutEndIsCheckedLikeAClosedOne) {
   CompiledSong song;

@@ -1,6 +1,6 @@
 #include "contentc/SceneModel.h"
 
-#include "contentc/SceneNodeTable.h"
+#include "factories/SceneNodeTable.h"
 #include "scene/NodeTypes.h"
 
 std::vector<int> SceneModel::functionNodes() const {

@@ -5,7 +5,7 @@
 
 #include "contentc/SceneCompiler.h"
 #include "contentc/SceneModel.h"
-#include "contentc/SceneNodeTable.h"
+#include "factories/SceneNodeTable.h"
 #include "scene/NodeTypes.h"
 
 namespace {
@@ -141,7 +141,7 @@ SceneModel unpackScene(const PackedScene& packed) {
     n.column = r[2];
     n.row = r[3];
     n.page = page;
-    for (const SceneParamInfo& info : type->params) {
+    for (const ParameterSpec& info : type->params) {
       SceneParam p;
       p.name = info.name;
       p.kind = info.kind;

@@ -11,7 +11,7 @@
 
 #include "contentc/SceneCompiler.h"
 #include "contentc/SceneModel.h"
-#include "contentc/SceneNodeTable.h"
+#include "factories/SceneNodeTable.h"
 #include "contentc/TextFile.h"
 #include "scene/NodeTypes.h"
 
@@ -180,7 +180,7 @@ class Reader {
   void applyOwnParams(RawNode& raw);
   void applyUniformParams(RawNode& raw, const std::vector<std::string>& names);
   void applyValue(SceneParam& p, const ParamLine& pl, const std::string& typeName,
-                  const SceneParamInfo* info = nullptr);
+                  const ParameterSpec* info = nullptr);
   void checkOnce(const SceneParam& p, const ParamLine& pl, std::vector<const SceneParam*>& given);
   int functionIndex(const Token& name, int line) const;
 
@@ -226,7 +226,7 @@ void Reader::readNodeHeader(const std::vector<Token>& t, int line) {
   if (n.type == kFunction && n.functionName.empty()) throw SceneError(line, "Function needs 'name NAME'");
   if (isPostEffectType(n.type) && raw.effectName.empty())
     throw SceneError(line, type->name + " needs 'effect OPERATOR'");
-  for (const SceneParamInfo& info : type->params) {
+  for (const ParameterSpec& info : type->params) {
     SceneParam p;
     p.name = info.name;
     p.kind = info.kind;
@@ -358,7 +358,7 @@ int Reader::functionIndex(const Token& name, int line) const {
 }
 
 void Reader::applyValue(SceneParam& p, const ParamLine& pl, const std::string& typeName,
-                        const SceneParamInfo* info) {
+                        const ParameterSpec* info) {
   const std::vector<Token>& t = pl.tokens;
   const std::string param = "parameter " + quote(p.name) + " of " + typeName;
   size_t values = 0;
@@ -373,16 +373,13 @@ void Reader::applyValue(SceneParam& p, const ParamLine& pl, const std::string& t
   switch (p.kind) {
     case 'f':
       if (!parseFloat(t[1], p.floatValue)) throw SceneError(pl.line, param + " expects a number");
+      if (info && !inRange(*info, p.floatValue)) throw SceneError(pl.line, param + " must be " + rangeText(*info));
       break;
     case 'i':
     case 'e': {
       int64_t v = 0;
       if (!parseInt(t[1], INT32_MIN, INT32_MAX, v)) throw SceneError(pl.line, param + " expects an integer");
-      if (info && (v < info->low || v > info->high))
-        throw SceneError(pl.line, param + " must be " +
-                                      (info->high == INT32_MAX ? std::to_string(info->low) + " or more"
-                                                               : "from " + std::to_string(info->low) + " to " +
-                                                                     std::to_string(info->high)));
+      if (info && !inRange(*info, static_cast<double>(v))) throw SceneError(pl.line, param + " must be " + rangeText(*info));
       p.intValue = static_cast<int32_t>(v);
       break;
     }

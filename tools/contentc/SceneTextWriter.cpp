@@ -7,7 +7,7 @@
 
 #include "contentc/SceneCompiler.h"
 #include "contentc/SceneModel.h"
-#include "contentc/SceneNodeTable.h"
+#include "factories/SceneNodeTable.h"
 #include "scene/NodeTypes.h"
 
 namespace {

@@ -366,6 +366,11 @@ bool SongParser::recordToken(NodeRecord& record, int section, const std::string&
     error(line_, "parameter '" + key + "' given twice");
     return false;
   }
+  const ParameterSpec* spec = songParameterSpec(record.type, static_cast<int>(number));
+  if (spec && !inRange(*spec, parsed)) {
+    error(line_, "parameter '" + key + "' of " + record.type->name + " must be " + rangeText(*spec));
+    return false;
+  }
   record.params[static_cast<int>(number)] = parsed;
   return true;
 }

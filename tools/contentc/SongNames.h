@@ -1,18 +1,16 @@
 #pragma once
 // Names of the instrument node types and their parameters, by section, as the song
-// source writes them.
+// source writes them: the synthesizer's own table read by section and slot.
 
 #include <string>
 #include <vector>
 
+#include "synth/SynthParameters.h"
+
 constexpr int kSongSectionCount = 4;
 constexpr int kSettingsType = 255;  // a record that creates nothing and only carries parameters
 
-struct SongNodeType {
-  std::string name;
-  int code;
-  std::vector<std::string> params;  // parameter numbers 1, 2, ...
-};
+using SongNodeType = SynthNodeSpec;
 
 // "voice", "instrument", "modulation", "settings".
 const char* songSectionName(int section);
@@ -26,6 +24,8 @@ const SongNodeType* songNodeTypeByCode(int section, int index, int code);
 // The instrument settings (section 3).
 const SongNodeType& songSettingsType();
 
+// What parameter n of a type takes; null past its named parameters (or for a null type).
+const ParameterSpec* songParameterSpec(const SongNodeType* type, int number);
 // Parameter number of a name: the type's own names or "pN"; 0 when unknown.
 int songParameterNumber(const SongNodeType* type, const std::string& name);
 // The name of parameter n of a type (null type: no names), "pN" where the type has none.

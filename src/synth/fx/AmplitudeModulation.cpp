@@ -11,8 +11,8 @@ AmplitudeModulation::AmplitudeModulation(Instrument* instrument, Voice* voice, i
 }
 
 void AmplitudeModulation::setParameter(int index, float value) {
-  if (index == 1) productLevel = value;
-  if (index == 2 || index == 3) inputLevels[index - 2] = value;
+  if (index == kProductLevel) productLevel = value;
+  if (index == kInput0Level || index == kInput1Level) inputLevels[index - kInput0Level] = value;
 }
 
 void AmplitudeModulation::noteOn(int, int) { resetPending = true; }

@@ -8,6 +8,10 @@
 
 class AmplitudeModulation : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int {
+    kProductLevel = 1, kInput0Level, kInput1Level
+  };
   AmplitudeModulation(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
   void process() override;
   // 1 product level, 2 input 0 level, 3 input 1 level (dB); modulation slots add to them.

@@ -23,7 +23,7 @@ Offset::Offset(Instrument* instrument, Voice* voice, int nodeIndex, int section,
     : ArithmeticNode(instrument, voice, nodeIndex, section, typeCode, 1, 1, false) {}
 
 void Offset::setParameter(int index, float value) {
-  if (index == 1) offset = value;
+  if (index == kOffset) offset = value;
 }
 
 float Offset::combine(float x0, float) const { return x0 + offset; }
@@ -32,7 +32,7 @@ Gain::Gain(Instrument* instrument, Voice* voice, int nodeIndex, int section, int
     : ArithmeticNode(instrument, voice, nodeIndex, section, typeCode, 1, 1, false) {}
 
 void Gain::setParameter(int index, float value) {
-  if (index == 1) gain = value;
+  if (index == kGain) gain = value;
 }
 
 float Gain::combine(float x0, float) const { return x0 * gain; }
@@ -41,7 +41,7 @@ Shape::Shape(Instrument* instrument, Voice* voice, int nodeIndex, int section, i
     : ArithmeticNode(instrument, voice, nodeIndex, section, typeCode, 1, 1, true) {}
 
 void Shape::setParameter(int index, float value) {
-  if (index == 1) bend = value;
+  if (index == kBend) bend = value;
 }
 
 float Shape::combine(float x0, float) const {
@@ -59,7 +59,7 @@ Mix::Mix(Instrument* instrument, Voice* voice, int nodeIndex, int section, int t
     : ArithmeticNode(instrument, voice, nodeIndex, section, typeCode, 2, 0, false) {}
 
 void Mix::setParameter(int index, float value) {
-  if (index == 1 || index == 2) weights[index - 1] = value;
+  if (index == kWeight0 || index == kWeight1) weights[index - kWeight0] = value;
 }
 
 float Mix::combine(float x0, float x1) const { return x0 * weights[0] + x1 * weights[1]; }

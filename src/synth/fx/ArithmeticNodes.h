@@ -27,6 +27,8 @@ class ArithmeticNode : public Node {
 // x0 + offset.
 class Offset : public ArithmeticNode {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int { kOffset = 1 };
   Offset(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
   void setParameter(int index, float value) override;
   float offset = 0.0f;
@@ -38,6 +40,8 @@ class Offset : public ArithmeticNode {
 // x0 * gain.
 class Gain : public ArithmeticNode {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int { kGain = 1 };
   Gain(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
   void setParameter(int index, float value) override;
   float gain = 0.0f;
@@ -49,6 +53,8 @@ class Gain : public ArithmeticNode {
 // x0 through the rational bend with k = 1 - 1/bend, limited to -1 ... 1.
 class Shape : public ArithmeticNode {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int { kBend = 1 };
   Shape(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
   void setParameter(int index, float value) override;
   float bend = 0.0f;
@@ -69,6 +75,8 @@ class Mul : public ArithmeticNode {
 // x0 * weight 0 + x1 * weight 1; each input is optional.
 class Mix : public ArithmeticNode {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int { kWeight0 = 1, kWeight1 };
   Mix(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
   void setParameter(int index, float value) override;
   float weights[2] = {0.0f, 0.0f};

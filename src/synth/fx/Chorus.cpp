@@ -29,38 +29,38 @@ Chorus::Chorus(Instrument* instrument, Voice* voice, int nodeIndex, int section,
 
 void Chorus::setParameter(int index, float value) {
   switch (index) {
-    case 1:
+    case kTaps:
       tapCount = settingIndex(value, 1, kMaxTaps);
       resetPending = true;
       break;
-    case 2:
+    case kBaseDelay:
       baseDelay = value;
       break;
-    case 3:
+    case kLfoDepth:
       lfoDepth = value;
       break;
-    case 4:
+    case kLfoRate:
       lfoRate = value;
       break;
-    case 5:
+    case kPhaseSpread:
       phaseSpread = value;
       break;
-    case 6:
+    case kStereoOffset:
       stereoOffset = value;
       break;
-    case 7:
+    case kNoiseDepth:
       noiseDepth = value;
       break;
-    case 8:
+    case kDry:
       dryLevel = value;
       break;
-    case 9:
+    case kWet:
       wetLevel = value;
       break;
-    case 10:
+    case kNoiseFrequency:
       noiseFrequency = value;
       break;
-    case 11:
+    case kNoisePersistence:
       noisePersistence = value;
       break;
     default:

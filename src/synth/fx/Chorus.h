@@ -12,6 +12,11 @@
 
 class Chorus : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int {
+    kTaps = 1, kBaseDelay, kLfoDepth, kLfoRate, kPhaseSpread, kStereoOffset, kNoiseDepth, kDry, kWet,
+    kNoiseFrequency, kNoisePersistence
+  };
   static constexpr int kMaxTaps = 4;
   static constexpr int kNoiseOctaves = 5;
 

@@ -23,43 +23,43 @@ Delay::Delay(Instrument* instrument, Voice* voice, int nodeIndex, int section, i
     : Node(instrument, voice, nodeIndex, section, typeCode, 1, 1, 4),
       highPass(instrument, voice, -1, 1, kFilterTypeCode, false),
       lowPass(instrument, voice, -1, 1, kFilterTypeCode, false) {
-  highPass.setParameter(1, Filter::kHighPass);
-  lowPass.setParameter(1, Filter::kLowPass);
+  highPass.setParameter(Filter::kType, Filter::kHighPass);
+  lowPass.setParameter(Filter::kType, Filter::kLowPass);
 }
 
 void Delay::setParameter(int index, float value) {
   switch (index) {
-    case 1:
+    case kDivision:
       divisionIndex = BeatDivisions::index(value);
       break;
-    case 2:
+    case kTime:
       freeTime = value;
       break;
-    case 3:
+    case kFeedback:
       feedback = value;
       break;
-    case 4:
+    case kDry:
       dryLevel = value;
       break;
-    case 5:
+    case kWet:
       wetLevel = value;
       break;
-    case 6:
+    case kRouting:
       routingMode = settingIndex(value, kStraight, kPingPongOtherSide);
       break;
-    case 7:
-    case 9: {
+    case kHighPass:
+    case kLowPass: {
       // 0 off, 1 first order, 2 second-order Butterworth.
       int mode = settingIndex(value, 0, 2);
-      (index == 7 ? highPassEnabled : lowPassEnabled) = mode != 0;
-      if (mode != 0) (index == 7 ? highPass : lowPass).setParameter(2, kFilterSlopes[mode]);
+      (index == kHighPass ? highPassEnabled : lowPassEnabled) = mode != 0;
+      if (mode != 0) (index == kHighPass ? highPass : lowPass).setParameter(Filter::kSlope, kFilterSlopes[mode]);
       break;
     }
-    case 8:
-      highPass.setParameter(3, value);
+    case kHighPassCutoff:
+      highPass.setParameter(Filter::kCutoff, value);
       break;
-    case 10:
-      lowPass.setParameter(3, value);
+    case kLowPassCutoff:
+      lowPass.setParameter(Filter::kCutoff, value);
       break;
     default:
       break;

@@ -10,6 +10,11 @@
 
 class Delay : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int {
+    kDivision = 1, kTime, kFeedback, kDry, kWet, kRouting, kHighPass, kHighPassCutoff, kLowPass,
+    kLowPassCutoff
+  };
   enum Routing { kStraight = 0, kCrossed = 1, kPingPong = 2, kPingPongOtherSide = 3 };
 
   Delay(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);

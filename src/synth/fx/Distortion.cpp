@@ -35,17 +35,17 @@ Distortion::Distortion(Instrument* instrument, Voice* voice, int nodeIndex, int 
 
 void Distortion::setParameter(int index, float value) {
   switch (index) {
-    case 1:
+    case kShape:
       shape = static_cast<int32_t>(clampValue(value, 0.0f, float(kLastShape)));
       resetPending = true;
       break;
-    case 2:
+    case kDrive:
       drive = value;
       break;
-    case 3:
+    case kOutputLevel:
       outputLevel = value;
       break;
-    case 4:
+    case kShapeAmount:
       shapeAmount = value * 0.5f + 0.5f;
       break;
     default:

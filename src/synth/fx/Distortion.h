@@ -10,6 +10,10 @@
 
 class Distortion : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int {
+    kShape = 1, kDrive, kOutputLevel, kShapeAmount
+  };
   static constexpr int kLastShape = 2;
 
   Distortion(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);

@@ -63,16 +63,16 @@ Equalizer::Equalizer(Instrument* instrument, Voice* voice, int nodeIndex, int se
 
 void Equalizer::setParameter(int index, float value) {
   switch (index) {
-    case 1:
+    case kLowGain:
       lowGain = value;
       break;
-    case 2:
+    case kHighGain:
       highGain = value;
       break;
-    case 3:
+    case kLowFrequency:
       lowFrequency = value;
       break;
-    case 4:
+    case kHighFrequency:
       highFrequency = value;
       break;
     default:

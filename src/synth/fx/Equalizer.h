@@ -7,6 +7,10 @@
 
 class Equalizer : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int {
+    kLowGain = 1, kHighGain, kLowFrequency, kHighFrequency
+  };
   Equalizer(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
 
   void process() override;

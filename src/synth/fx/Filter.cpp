@@ -110,24 +110,24 @@ Filter::Filter(Instrument* instrument, Voice* voice, int nodeIndex, int section,
 
 void Filter::setParameter(int index, float value) {
   switch (index) {
-    case 1:
+    case kType:
       type = settingIndex(value, 0, 2);
       resetChains();
       break;
-    case 2:
+    case kSlope:
       slope = settingIndex(value, 0, 2);
       resetChains();
       break;
-    case 3:
+    case kCutoff:
       cutoff = value;
       break;
-    case 4:
+    case kResonance:
       resonance = value;
       break;
-    case 5:
+    case kResonanceWidth:
       resonanceWidth = value;
       break;
-    case 6:
+    case kBandwidth:
       bandOctaves = value;
       break;
     default:

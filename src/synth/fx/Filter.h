@@ -9,6 +9,10 @@
 
 class Filter : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int {
+    kType = 1, kSlope, kCutoff, kResonance, kResonanceWidth, kBandwidth
+  };
   enum Type { kLowPass = 0, kHighPass = 1, kBandPass = 2 };
 
   // Section 0 (a voice's audio graph) turns on key tracking; `peakStage` adds the

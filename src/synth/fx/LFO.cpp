@@ -47,28 +47,28 @@ LFO::LFO(Instrument* instrument, Voice* voice, int nodeIndex, int section, int t
 
 void LFO::setParameter(int index, float value) {
   switch (index) {
-    case 1:
+    case kWaveform:
       waveform = static_cast<int32_t>(clampValue(value, 0.0f, float(kLastWaveform)));
       break;
-    case 2:
+    case kDivision:
       divisionIndex = BeatDivisions::index(value);
       break;
-    case 3:
+    case kRate:
       freeRate = value;
       break;
-    case 4:
+    case kAmplitude:
       amplitude = value;
       break;
-    case 5:
+    case kPhase:
       phaseOffset = value / 180.0f * kPi;
       break;
-    case 6:
+    case kRateDepth:
       rateDepth = value;
       break;
-    case 7:
+    case kAmplitudeDepth:
       amplitudeDepth = value;
       break;
-    case 8:
+    case kPhaseDepth:
       phaseDepth = value;
       break;
     default:

@@ -10,6 +10,10 @@
 
 class LFO : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int {
+    kWaveform = 1, kDivision, kRate, kAmplitude, kPhase, kRateDepth, kAmplitudeDepth, kPhaseDepth
+  };
   static constexpr int kLastWaveform = 5;
 
   LFO(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);

@@ -9,7 +9,7 @@ Mixer::Mixer(Instrument* instrument, Voice* voice, int nodeIndex, int section, i
 }
 
 void Mixer::setParameter(int index, float value) {
-  if (index >= 1 && index <= 4) gains[index - 1] = value;
+  if (index >= kGain0 && index <= kGain3) gains[index - kGain0] = value;
 }
 
 void Mixer::process() {

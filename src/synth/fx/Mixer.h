@@ -6,6 +6,10 @@
 
 class Mixer : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int {
+    kGain0 = 1, kGain1, kGain2, kGain3
+  };
   Mixer(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
 
   void process() override;

@@ -59,44 +59,44 @@ Reverb::Reverb(Instrument* instrument, Voice* voice, int nodeIndex, int section,
 
 void Reverb::setParameter(int index, float value) {
   switch (index) {
-    case 1:
+    case kRoomShape:
       roomShape = static_cast<int32_t>(clampValue(value, 0.0f, float(kLastRoomShape)));
       lengthsDirty = decayDirty = true;
       break;
-    case 2:
+    case kMatrix:
       matrixNumber = static_cast<int32_t>(clampValue(value, 0.0f, float(kLastMatrix)));
       matrixDirty = true;
       break;
-    case 3:
+    case kSize:
       size = value;
       lengthsDirty = decayDirty = true;
       break;
-    case 4:
+    case kLowDecay:
       lowDecay = value;
       decayDirty = true;
       break;
-    case 5:
+    case kHighDecay:
       highDecay = value;
       decayDirty = true;
       break;
-    case 6:
+    case kModulationRate:
       modulationRate = value;
       break;
-    case 7:
+    case kModulationDepth:
       modulationDepth = value;
       break;
-    case 8:
+    case kInputAngle:
       inputAngle = value;
       anglesDirty = true;
       break;
-    case 9:
+    case kOutputAngle:
       outputAngle = value;
       anglesDirty = true;
       break;
-    case 10:
+    case kDry:
       dryLevel = value;
       break;
-    case 11:
+    case kWet:
       wetLevel = value;
       break;
     default:

@@ -12,9 +12,17 @@
 
 class Reverb : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int {
+    kRoomShape = 1, kMatrix, kSize, kLowDecay, kHighDecay, kModulationRate, kModulationDepth, kInputAngle,
+    kOutputAngle, kDry, kWet
+  };
   static constexpr int kLines = 4;
   static constexpr int kLastRoomShape = 1;
   static constexpr int kLastMatrix = 17;
+  // Metres: the longest line of either room shape plus the deepest modulation (half of
+  // line 0) stays inside the six-second lines.
+  static constexpr float kMaxSize = 600.0f;
 
   Reverb(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
   void process() override;

@@ -17,9 +17,9 @@ SampleAndHold::SampleAndHold(Instrument* instrument, Voice* voice, int nodeIndex
     : Node(instrument, voice, nodeIndex, section, typeCode, 1, 1, 0) {}
 
 void SampleAndHold::setParameter(int index, float value) {
-  if (index == 1) divisionIndex = BeatDivisions::index(value);
-  if (index == 2) freeRate = value;
-  if (index == 3) amount = value;
+  if (index == kDivision) divisionIndex = BeatDivisions::index(value);
+  if (index == kRate) freeRate = value;
+  if (index == kAmount) amount = value;
 }
 
 void SampleAndHold::noteOn(int, int) {

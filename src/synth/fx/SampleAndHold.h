@@ -8,6 +8,10 @@
 
 class SampleAndHold : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int {
+    kDivision = 1, kRate, kAmount
+  };
   SampleAndHold(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
   void process() override;
   // 1 division index (0 = free rate), 2 free rate in Hz, 3 amount.

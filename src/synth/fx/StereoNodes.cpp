@@ -52,8 +52,8 @@ CrossFade::CrossFade(Instrument* instrument, Voice* voice, int nodeIndex, int se
 }
 
 void CrossFade::setParameter(int index, float value) {
-  if (index == 1) position = value;
-  if (index == 2) law.set(value);
+  if (index == kPosition) position = value;
+  if (index == kLaw) law.set(value);
 }
 
 void CrossFade::noteOn(int /*note*/, int /*velocity*/) { resetPending = true; }
@@ -83,8 +83,8 @@ Pan::Pan(Instrument* instrument, Voice* voice, int nodeIndex, int section, int t
     : Node(instrument, voice, nodeIndex, section, typeCode, 1, 1, 1) {}
 
 void Pan::setParameter(int index, float value) {
-  if (index == 1) position = value;
-  if (index == 2) law.set(value);
+  if (index == kPosition) position = value;
+  if (index == kLaw) law.set(value);
 }
 
 void Pan::noteOn(int /*note*/, int /*velocity*/) { resetPending = true; }
@@ -107,7 +107,7 @@ StereoWidth::StereoWidth(Instrument* instrument, Voice* voice, int nodeIndex, in
     : Node(instrument, voice, nodeIndex, section, typeCode, 1, 1, 1) {}
 
 void StereoWidth::setParameter(int index, float value) {
-  if (index == 1) width = value;
+  if (index == kWidth) width = value;
 }
 
 void StereoWidth::noteOn(int /*note*/, int /*velocity*/) { resetPending = true; }

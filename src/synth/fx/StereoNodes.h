@@ -27,6 +27,8 @@ struct GainRamp {
 // Type code 9: input 0 fades out and input 1 in as the position goes from 0 to 1.
 class CrossFade : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int { kPosition = 1, kLaw };
   CrossFade(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
 
   void process() override;
@@ -44,6 +46,8 @@ class CrossFade : public Node {
 // Type code 6: balance, with the law's centre gain corrected back to unity.
 class Pan : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int { kPosition = 1, kLaw };
   Pan(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
 
   void process() override;
@@ -60,6 +64,8 @@ class Pan : public Node {
 // Type code 8: width 0 is mono, 0.5 the input, 1 twice the side signal.
 class StereoWidth : public Node {
  public:
+  // Parameter slots, in the order the song writes them.
+  enum Param : int { kWidth = 1 };
   StereoWidth(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
 
   void process() override;

@@ -1,24 +1,17 @@
 #pragma once
 // The node types that scene content can name: type id, content name and the declared
-// parameters (content name, kind letter, linkable) in declaration order.
+// parameters (content name, kind letter, range, linkable) in declaration order, which is
+// the order of their slots. The scene compiler refuses values outside a range.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-struct SceneParamInfo {
-  std::string name;
-  char kind;  // f float, i integer, e enumeration, t placeholder, L function link, x shader text, s string, c colour, v vector
-  bool linkable;
-  // The values the node documents for an integer or enumeration.
-  int32_t low = INT32_MIN;
-  int32_t high = INT32_MAX;
-};
+#include "base/ParameterSpec.h"
 
 struct SceneNodeType {
   int id;
   std::string name;
-  std::vector<SceneParamInfo> params;
+  std::vector<ParameterSpec> params;
 };
 
 // Null for ids and names that build no node.

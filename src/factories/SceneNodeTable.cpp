@@ -1,7 +1,9 @@
-#include "contentc/SceneNodeTable.h"
+#include "factories/SceneNodeTable.h"
 
 #include <map>
 #include <sstream>
+
+#include "mesh/MeshParameters.h"
 
 namespace {
 
@@ -99,15 +101,14 @@ const Entry kEntries[] = {
     {181, "PPEffect", "", ""},
 };
 
-// The documented values of integer and enumeration parameters; the others take any int32.
+// The values a node documents or is built for; parameters not listed take any number.
 struct Range {
   int id;
   const char* param;
-  int32_t low;
-  int32_t high;
+  double low;
+  double high;
 };
 
-constexpr int32_t kAny = INT32_MAX;
 const Range kRanges[] = {
     {35, "blend", 0, 3}, {35, "depth", 0, 2}, {35, "cull", 0, 2},
     {40, "clear", 0, 3},
@@ -115,12 +116,12 @@ const Range kRanges[] = {
     {41, "colorCount", 1, 4},
     {42, "width", 0, 255}, {42, "height", 0, 255}, {42, "colorFormat", 0, 3},
     {43, "texture", 0, 4},
-    {131, "rings", 0, kAny}, {131, "segments", 0, kAny},
-    {132, "level", 0, kAny},
-    {135, "columns", 0, kAny}, {135, "rows", 0, kAny},
+    {131, "rings", 0, kMaxGridSteps}, {131, "segments", 0, kMaxGridSteps},
+    {132, "level", 0, SphereParameters::kMaxLevel},
+    {135, "columns", 0, PlaneParameters::kMaxDivisions}, {135, "rows", 0, PlaneParameters::kMaxDivisions},
     {136, "face", 0, 15},
-    {137, "rings", 0, kAny}, {137, "segments", 0, kAny},
-    {138, "copies", 0, kAny},
+    {137, "rings", 0, kMaxGridSteps}, {137, "segments", 0, kMaxGridSteps},
+    {138, "copies", 0, SpawnParameters::kMaxCopies},
     {170, "filter", 0, 2},
 };
 // clang-format on
@@ -130,9 +131,8 @@ SceneNodeType build(int id, const std::string& name, const char* kinds, const ch
   std::istringstream words(names);
   for (const char* k = kinds; *k; ++k) {
     if (*k == '*') continue;
-    SceneParamInfo p;
+    ParameterSpec p{static_cast<int>(type.params.size()), "", *k};
     words >> p.name;
-    p.kind = *k;
     p.linkable = k[1] == '*';
     for (const Range& r : kRanges) {
       if (r.id != id || p.name != r.param) continue;

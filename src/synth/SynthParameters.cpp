@@ -1,0 +1,240 @@
+#include "synth/SynthParameters.h"
+
+#include "synth/EnvelopeCurve.h"
+#include "synth/Instrument.h"
+#include "synth/Oscillator.h"
+#include "synth/VoiceNodes.h"
+#include "synth/WavetableOscillator.h"
+#include "synth/fx/AmplitudeModulation.h"
+#include "synth/fx/ArithmeticNodes.h"
+#include "synth/fx/BeatDivisions.h"
+#include "synth/fx/Chorus.h"
+#include "synth/fx/Delay.h"
+#include "synth/fx/Distortion.h"
+#include "synth/fx/Equalizer.h"
+#include "synth/fx/Filter.h"
+#include "synth/fx/LFO.h"
+#include "synth/fx/Mixer.h"
+#include "synth/fx/Reverb.h"
+#include "synth/fx/SampleAndHold.h"
+#include "synth/fx/StereoNodes.h"
+#include "synth/wavetable/SpectrumChain.h"
+
+namespace {
+
+using Params = std::vector<ParameterSpec>;
+
+constexpr unsigned kVoiceAudio = columnBit(kColumnVoiceAudio);
+constexpr unsigned kInstrumentAudio = columnBit(kColumnInstrumentAudio);
+constexpr unsigned kAudio = kVoiceAudio | kInstrumentAudio;
+constexpr unsigned kVoiceModulator = columnBit(kColumnVoiceModulator);
+constexpr unsigned kModulator = columnBit(kColumnInstrumentModulator) | kVoiceModulator;
+
+// Common bounds. Levels and gains in decibels: -160 dB is below the 16-bit floor, +48 dB
+// is far past clipping, and 10^(x/20) stays a normal float on both sides.
+constexpr double kMinDecibels = -160.0, kMaxDecibels = 48.0;
+constexpr double kMaxSeconds = 60.0;         // envelope segments and glides
+constexpr double kMaxSemitones = 64.0;       // coarse tuning: the pitch stays inside the audible range
+constexpr double kMaxModulatorRate = 1000.0; // Hz; modulators are read a few points per block
+// Integers held by float parameters stay exact up to 2^24.
+constexpr double kMaxSeed = 16777216.0;
+constexpr double kMaxDivision = BeatDivisions::kLast;
+
+ParameterSpec level(int slot, const char* name) { return {slot, name, 'f', kMinDecibels, kMaxDecibels, "dB"}; }
+
+Params envelopeParams(bool gain) {
+  using E = EnvelopeSettings;
+  return {
+      {E::kCurveMode, "curveMode", 'e', 0, 1},
+      {E::kReleaseMode, "releaseMode", 'e', 0, 2},
+      {E::kHoldMode, "holdMode", 'e', 0, 2},
+      {E::kDelayMode, "delayMode", 'e', 0, 1},
+      {E::kAttackTime, "attackTime", 'f', 0, kMaxSeconds, "s"},
+      {E::kDecayTime, "decayTime", 'f', 0, kMaxSeconds, "s"},
+      gain ? level(E::kSustainLevel, "sustainLevel") : ParameterSpec{E::kSustainLevel, "sustainLevel", 'f', 0, 1},
+      {E::kReleaseTime, "releaseTime", 'f', 0, kMaxSeconds, "s"},
+      // The gain's slope in dB per second; the modulator's x is stored as 20 log10(x + 1).
+      gain ? ParameterSpec{E::kSustainSlope, "sustainSlope", 'f', -200, 200, "dB/s"}
+           : ParameterSpec{E::kSustainSlope, "sustainSlope", 'f', -0.99, 100},
+      {E::kHoldTime, "holdTime", 'f', 0, kMaxSeconds, "s"},
+      {E::kAttackCurve, "attackCurve", 'f', 0, 1},
+      {E::kDecayCurve, "decayCurve", 'f', 0, 1},
+      {E::kReleaseCurve, "releaseCurve", 'f', 0, 1},
+      {E::kDelayTime, "delayTime", 'f', 0, kMaxSeconds, "s"},
+      {E::kReleaseDelay, "releaseDelay", 'f', 0, kMaxSeconds, "s"},
+  };
+}
+
+Params oscillatorParams() {
+  using O = Oscillator;
+  return {
+      {O::kWaveform, "waveform", 'e', 0, 3},
+      {O::kCoarse, "coarse", 'f', -kMaxSemitones, kMaxSemitones, "semitones"},
+      {O::kFine, "fine", 'f', -12, 12, "semitones"},
+      {O::kPulseWidth, "pulseWidth", 'f', 0, 1},
+      {O::kNoiseType, "noiseType", 'e', 0, 1},
+      {O::kNoiseColor, "noiseColor", 'f', -20, 0, "dB"},
+      {O::kPhaseNoise, "phaseNoise", 'f', 0, 8},
+  };
+}
+
+Params wavetableParams() {
+  using W = WavetableOscillator;
+  Params p = {
+      {W::kCoarse, "coarse", 'f', -kMaxSemitones, kMaxSemitones, "semitones"},
+      {W::kFine, "fine", 'f', -12, 12, "semitones"},
+      {W::kUnisonMode, "unisonMode", 'e', 0, 4},
+      {W::kDetune, "detune", 'f', -100, 100, "Hz"},
+      {W::kSpread, "spread", 'f', -100, 100, "Hz"},
+      {W::kTableMode, "tableMode", 'e', 0, 1},
+      {W::kStereoMode, "stereoMode", 'e', 0, 1},
+      {W::kProfile, "profile", 'e', 0, 3},
+      // A partial's band of bins grows with these; past them the spreading of one note
+      // table takes seconds.
+      {W::kPartialWidth, "partialWidth", 'f', 0, 100},
+      {W::kWidthExponent, "widthExponent", 'f', -4, 4},
+      // The width factor's base is this plus 1, raised to fractional powers: above 0.
+      {W::kKeyWidthBase, "keyWidthBase", 'f', -0.99, 10},
+      {W::kWidthByOctave, "widthByOctave", 'e', 0, 1},
+      {W::kShiftAmount, "shiftAmount", 'f', -1, 1},
+      {W::kShiftExponent, "shiftExponent", 'f', -8, 8},
+      {W::kShiftSeed, "shiftSeed", 'i', 0, kMaxSeed},
+      {W::kStretch, "stretch", 'f', -1, 1},
+  };
+  // Spectrum stages: the operation and its three values. x and y serve as partial
+  // indexes, moduli, steps, centres and widths, y and z as decibels.
+  static const char* const kStageNames[SpectrumChain::kStages][W::kStageParams] = {
+      {"stage0Op", "stage0X", "stage0Y", "stage0Z"}, {"stage1Op", "stage1X", "stage1Y", "stage1Z"},
+      {"stage2Op", "stage2X", "stage2Y", "stage2Z"}, {"stage3Op", "stage3X", "stage3Y", "stage3Z"},
+      {"stage4Op", "stage4X", "stage4Y", "stage4Z"}, {"stage5Op", "stage5X", "stage5Y", "stage5Z"},
+      {"stage6Op", "stage6X", "stage6Y", "stage6Z"}};
+  constexpr double kStageValue = 256.0;
+  for (int stage = 0; stage < SpectrumChain::kStages; ++stage) {
+    const int first = W::kFirstStage + stage * W::kStageParams;
+    p.push_back({first, kStageNames[stage][0], 'e', 0, SpectrumChain::kOperationCount - 1});
+    for (int v = 1; v < W::kStageParams; ++v)
+      p.push_back({first + v, kStageNames[stage][v], 'f', -kStageValue, kStageValue});
+  }
+  return p;
+}
+
+std::vector<SynthNodeSpec> buildSpecs() {
+  const Params delay = {
+      {Delay::kDivision, "division", 'e', 0, kMaxDivision},
+      // Past the ring buffer's six seconds the echo would read the block being written.
+      {Delay::kTime, "time", 'f', 0, 5.9, "s"},
+      {Delay::kFeedback, "feedback", 'f', -200, 24, "dB/s"},
+      level(Delay::kDry, "dry"),
+      level(Delay::kWet, "wet"),
+      {Delay::kRouting, "routing", 'e', 0, 3},
+      {Delay::kHighPass, "highPass", 'e', 0, 2},
+      {Delay::kHighPassCutoff, "highPassCutoff", 'f', -100, 200, "semitones"},
+      {Delay::kLowPass, "lowPass", 'e', 0, 2},
+      {Delay::kLowPassCutoff, "lowPassCutoff", 'f', -100, 200, "semitones"},
+  };
+  const Params panning = {{Pan::kPosition, "position", 'f', 0, 1},
+                          // 0 ... 4 choose a centre gain of 0 to -6 dB, other values are that gain.
+                          {Pan::kLaw, "law", 'f', -60, 4}};
+  return {
+      {"Filter", 1, kAudio,
+       {{Filter::kType, "type", 'e', 0, 2},
+        {Filter::kSlope, "slope", 'e', 0, 2},
+        {Filter::kCutoff, "cutoff", 'f', -100, 200, "semitones"},
+        {Filter::kResonance, "resonance", 'f', -60, 60, "dB"},
+        {Filter::kResonanceWidth, "resonanceWidth", 'f', 0, 1},
+        {Filter::kBandwidth, "bandwidth", 'f', 0, 10, "octaves"}}},
+      {"Mixer", 3, kAudio,
+       {level(Mixer::kGain0, "gain0"), level(Mixer::kGain1, "gain1"), level(Mixer::kGain2, "gain2"),
+        level(Mixer::kGain3, "gain3")}},
+      {"Mixer1", 5, kAudio, {level(Mixer::kGain0, "gain0")}},
+      {"Pan", 6, kAudio, panning},
+      {"StereoSplit", 7, kAudio, {}},
+      {"StereoWidth", 8, kAudio, {{StereoWidth::kWidth, "width", 'f', -4, 4}}},
+      {"CrossFade", 9, kAudio, panning},
+      {"Delay", 10, kAudio, delay},
+      {"Equalizer", 13, kAudio,
+       {{Equalizer::kLowGain, "lowGain", 'f', -48, 48, "dB"},
+        {Equalizer::kHighGain, "highGain", 'f', -48, 48, "dB"},
+        {Equalizer::kLowFrequency, "lowFrequency", 'f', 0, 20000, "Hz"},
+        {Equalizer::kHighFrequency, "highFrequency", 'f', 0, 20000, "Hz"}}},
+      {"AmplitudeModulation", 14, kAudio,
+       {level(AmplitudeModulation::kProductLevel, "productLevel"),
+        level(AmplitudeModulation::kInput0Level, "input0Level"),
+        level(AmplitudeModulation::kInput1Level, "input1Level")}},
+      {"Distortion", 15, kAudio,
+       {{Distortion::kShape, "shape", 'e', 0, Distortion::kLastShape},
+        {Distortion::kDrive, "drive", 'f', -48, 60, "dB"},
+        level(Distortion::kOutputLevel, "outputLevel"),
+        {Distortion::kShapeAmount, "shapeAmount", 'f', -1, 1}}},
+      {"Oscillator", 0, kVoiceAudio, oscillatorParams()},
+      {"ASDRGain", 2, kVoiceAudio, envelopeParams(true)},
+      {"WavetableOscillator", 16, kVoiceAudio, wavetableParams()},
+      {"VoiceMix", 4, kInstrumentAudio, {}},
+      {"Chorus", 11, kInstrumentAudio,
+       {{Chorus::kTaps, "taps", 'e', 0, Chorus::kMaxTaps},
+        {Chorus::kBaseDelay, "baseDelay", 'f', 0, 1, "s"},
+        {Chorus::kLfoDepth, "lfoDepth", 'f', 0, 1, "s"},
+        {Chorus::kLfoRate, "lfoRate", 'f', 0, kMaxModulatorRate, "Hz"},
+        {Chorus::kPhaseSpread, "phaseSpread", 'f', -16, 16},
+        {Chorus::kStereoOffset, "stereoOffset", 'f', -16, 16},
+        {Chorus::kNoiseDepth, "noiseDepth", 'f', 0, 1, "s"},
+        level(Chorus::kDry, "dry"),
+        level(Chorus::kWet, "wet"),
+        {Chorus::kNoiseFrequency, "noiseFrequency", 'f', 0, kMaxModulatorRate, "Hz"},
+        {Chorus::kNoisePersistence, "noisePersistence", 'f', 0, 1}}},
+      {"Reverb", 12, kInstrumentAudio,
+       {{Reverb::kRoomShape, "roomShape", 'e', 0, Reverb::kLastRoomShape},
+        {Reverb::kMatrix, "matrix", 'e', 0, Reverb::kLastMatrix},
+        // The longest line of the largest room stays inside the six-second lines.
+        {Reverb::kSize, "size", 'f', 0, Reverb::kMaxSize, "m"},
+        {Reverb::kLowDecay, "lowDecay", 'f', -1000, 0, "dB/s"},
+        {Reverb::kHighDecay, "highDecay", 'f', -1000, 0, "dB/s"},
+        {Reverb::kModulationRate, "modulationRate", 'f', 0, kMaxModulatorRate, "Hz"},
+        {Reverb::kModulationDepth, "modulationDepth", 'f', 0, 0.5},
+        {Reverb::kInputAngle, "inputAngle", 'f', -360, 360, "degrees"},
+        {Reverb::kOutputAngle, "outputAngle", 'f', -360, 360, "degrees"},
+        level(Reverb::kDry, "dry"),
+        level(Reverb::kWet, "wet")}},
+      {"LFO", 0, kModulator,
+       {{LFO::kWaveform, "waveform", 'e', 0, LFO::kLastWaveform},
+        {LFO::kDivision, "division", 'e', 0, kMaxDivision},
+        {LFO::kRate, "rate", 'f', 0, kMaxModulatorRate, "Hz"},
+        {LFO::kAmplitude, "amplitude", 'f', -1000, 1000},
+        {LFO::kPhase, "phase", 'f', -360, 360, "degrees"},
+        {LFO::kRateDepth, "rateDepth", 'f', -kMaxModulatorRate, kMaxModulatorRate, "Hz"},
+        {LFO::kAmplitudeDepth, "amplitudeDepth", 'f', 0, 1},
+        {LFO::kPhaseDepth, "phaseDepth", 'f', -100, 100, "cycles"}}},
+      {"SampleAndHold", 2, kModulator,
+       {{SampleAndHold::kDivision, "division", 'e', 0, kMaxDivision},
+        {SampleAndHold::kRate, "rate", 'f', 0, kMaxModulatorRate, "Hz"},
+        {SampleAndHold::kAmount, "amount", 'f', -1000, 1000}}},
+      {"Mix", 7, kModulator,
+       {{Mix::kWeight0, "weight0", 'f', -1000, 1000}, {Mix::kWeight1, "weight1", 'f', -1000, 1000}}},
+      {"Mul", 8, kModulator, {}},
+      {"Shape", 9, kModulator, {{Shape::kBend, "bend", 'f', 0, 1}}},
+      {"Gain", 10, kModulator, {{Gain::kGain, "gain", 'f', -1000, 1000}}},
+      {"Offset", 11, kModulator, {{Offset::kOffset, "offset", 'f', -1000, 1000}}},
+      {"PitchBend", 3, columnBit(kColumnInstrumentModulator), {}},
+      {"ModWheel", 4, columnBit(kColumnInstrumentModulator), {}},
+      {"Envelope", 1, kVoiceModulator, envelopeParams(false)},
+      {"KeyFollow", 5, kVoiceModulator, {{KeyFollow::kReference, "reference", 'i', 0, 127, "note"}}},
+      {"Velocity", 6, kVoiceModulator, {}},
+  };
+}
+
+}  // namespace
+
+const std::vector<SynthNodeSpec>& synthNodeSpecs() {
+  static const std::vector<SynthNodeSpec> specs = buildSpecs();
+  return specs;
+}
+
+const SynthNodeSpec& instrumentSettingsSpec() {
+  static const SynthNodeSpec settings{"settings", 255, 0,
+                                      {{Instrument::kPlayMode, "playMode", 'e', 0, 1},
+                                       {Instrument::kGlideTime, "glideTime", 'f', 0, kMaxSeconds, "s"},
+                                       {Instrument::kGlideCurve, "glideCurve", 'f', 0, 1},
+                                       {Instrument::kLegatoThreshold, "legatoThreshold", 'i', 0, 128, "velocity"},
+                                       {Instrument::kVelocityMode, "velocityMode", 'e', 0, 1}}};
+  return settings;
+}
