@@ -18,7 +18,9 @@ float fade(float t) { return t * t * t * (t * (6.0 * t - 15.0) + 10.0); }
 float cornerValue(vec2 q, float seed, float size) {
   q = mod(q, size * px);
   vec2 r = mod(q, size / 255.0) + vec2(mod(seed, 256.0), seed / 256.0) / 256.0 + vec2(size) / 256.0;
-  return texture2D(permTexture, r).a;
+  // r lands anywhere inside its texel, at times within a rounding of its edge: read that
+  // texel at its centre, so that every driver picks the same one.
+  return texture2D(permTexture, (floor(r * 256.0) + 0.5) / 256.0).a;
 }
 
 float corner(vec2 pi, vec2 pf, vec2 k, float seed, float size) {
