@@ -12,7 +12,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-urw-base35 fonts-dejavu-core libpng-dev
   xvfb xdotool x11-utils imagemagick python3
   libgtest-dev libgmock-dev libbenchmark-dev sox
-  libcli11-dev libkissfft-dev ffmpeg clang libclang-rt-14-dev
+  libcli11-dev libkissfft-dev libebur128-dev ffmpeg clang libclang-rt-14-dev
 )
 
 missing=()

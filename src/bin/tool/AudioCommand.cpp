@@ -1,40 +1,17 @@
 // sillow-tool audio: renders the soundtrack, or one channel of it, into a WAV file.
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <cfenv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 #include "ContentSources.h"
 #include "OutputFile.h"
 #include "ToolCommand.h"
 #include "ToolOptions.h"
-#include "music/Song.h"
+#include "SongRender.h"
 #include "music/WavWriter.h"
 
 namespace {
-
-// A one-line progress bar on a terminal: the order position reached, then the message.
-// The position is read from the message ("rendering pattern 03 / 06"): a parallel render
-// has sequenced the whole song before its blocks render.
-void drawProgress(const char* message) {
-  int done = 0, total = 1;
-  if (std::sscanf(message, "rendering pattern %d / %d", &done, &total) != 2 || total <= 0) {
-    done = 0;
-    total = 1;
-  }
-  char bar[31];
-  int filled = done * 30 / total;
-  for (int i = 0; i < 30; ++i) bar[i] = i < filled ? '#' : '.';
-  bar[30] = '\0';
-  std::fprintf(stderr, "\r[%s] %-40s", bar, message);
-  std::fflush(stderr);
-}
 
 struct AudioOptions {
   ContentSources content;
@@ -62,28 +39,14 @@ int runAudio() {
   if (!gOptions.content.compile()) return 1;
   OutputFile out(gOptions.out);
   if (!out.error().empty()) return failure(out.error());
-  PackedSong packed = gOptions.content.song();
+  const PackedSong packed = gOptions.content.song();
   const int channel = gOptions.channel;
   if (channel >= packed.channelCount)
     return usageError(command, "--channel needs a channel 0-" + std::to_string(packed.channelCount - 1) + ", not " +
                                    std::to_string(channel));
 
-  // A solo channel keeps its own order list; the others play the empty pattern 0 throughout.
-  std::vector<uint8_t> order(packed.orderData, packed.orderData + packed.channelCount * packed.positionCount);
-  if (channel >= 0) {
-    for (int c = 0; c < packed.channelCount; ++c)
-      if (c != channel) std::fill(order.begin() + c * packed.positionCount, order.begin() + (c + 1) * packed.positionCount, 0);
-    packed.orderData = order.data();
-  }
-
-  SongPtr song(createSong(packed));
-  if (isatty(STDERR_FILENO)) gSongProgress = drawProgress;
-  std::fesetround(FE_TOWARDZERO);  // the show renders with truncating float rounding
-  unpackSong(song.get());
-  renderSong(song.get(), gOptions.threads);
-  std::fesetround(FE_TONEAREST);
-  if (gSongProgress) std::fputc('\n', stderr);
-  gSongProgress = nullptr;
+  ToolSong rendered = renderToolSong(packed, channel, gOptions.threads);
+  const Song* song = rendered.song.get();
 
   std::string error;
   if (!writeWavFile(out.path(), song->samples, song->frameCount, error)) return failure(out.named(error));
