@@ -11,6 +11,7 @@
 
 #include "music/Song.h"
 #include "music/SongSequencer.h"
+#include "platform/Processors.h"
 #include "synth/Instrument.h"
 #include "synth/SignalBuffer.h"
 
@@ -238,7 +239,7 @@ class BlockRender {
 
 }  // namespace
 
-int songRenderThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+int songRenderThreads() { return platform::usableProcessors(); }
 
 void renderSongBlocksParallel(Song* song, Instrument* const* instruments, int threads) {
   BlockRender render(song, instruments, threads);

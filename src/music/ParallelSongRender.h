@@ -7,7 +7,7 @@
 class Instrument;
 struct Song;
 
-// One render thread per processor, at least one.
+// One render thread per processor that the affinity mask and the CPU quota leave us.
 int songRenderThreads();
 
 // Renders every whole block of the song as renderSongBlocks does, on `threads` threads
