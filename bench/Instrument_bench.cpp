@@ -1,12 +1,16 @@
 // One block of the show's pad: six held notes of its voice (two phases of a note table,
 // 12 dB low-pass with its resonance section, amplitude envelope, level), summed by the
-// voice mix, as Instrument::renderBlock renders it.
+// voice mix, as Instrument::renderBlock renders it; the argument is the number of helper
+// threads that render voices beside the calling thread (0: one voice after another).
 
 #include <benchmark/benchmark.h>
 
 #include <cfenv>
+#include <thread>
+#include <vector>
 
 #include "EffectBench.h"
+#include "synth/VoiceTeam.h"
 
 namespace {
 
@@ -37,13 +41,28 @@ void padChordBlock(benchmark::State& state) {
   block.init(2, 256);
   // Past the attack and decay (the first block waits for the notes' tables).
   for (int b = 0; b < 300; ++b) instrument.renderBlock(block);
+
+  VoiceTeam team;
+  std::vector<std::thread> helpers;
+  if (state.range(0) > 0) {
+    instrument.voiceTeam = &team;
+    team.open();
+    for (int h = 0; h < state.range(0); ++h)
+      helpers.emplace_back([&team] {
+        std::fesetround(FE_TOWARDZERO);
+        team.help();
+      });
+  }
   for (auto _ : state) {
     block.clear();
     instrument.renderBlock(block);
     benchmark::DoNotOptimize(block.channel[0][255]);
   }
+  team.close();
+  for (std::thread& helper : helpers) helper.join();
+  instrument.voiceTeam = nullptr;
   std::fesetround(FE_TONEAREST);
 }
-BENCHMARK(padChordBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(padChordBlock)->Arg(0)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

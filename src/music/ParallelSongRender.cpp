@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/Processors.h"
 #include "synth/Instrument.h"
 #include "synth/SignalBuffer.h"
+#include "synth/VoiceTeam.h"
 
 namespace {
 
@@ -23,6 +25,9 @@ constexpr int kChunkBlocks = 64;
 constexpr int kRingChunks = 24;
 constexpr int kBlockFloats = 2 * kSongBlockFrames;
 constexpr auto kLongestWait = std::chrono::milliseconds(50);
+// Beyond one thread per instrument the others help with voices; more than this many per
+// instrument would find none to take.
+constexpr int kThreadsPerChannel = 4;
 
 // One channel's events over the whole song, in dispatch order, each with its block.
 struct ChannelEvents {
@@ -63,11 +68,12 @@ class BlockRender {
       : song_(song),
         instruments_(instruments),
         channels_(song->channelCount),
-        threads_(std::clamp(threads, 1, std::max(1, song->channelCount))),
+        threads_(std::clamp(threads, 1, std::max(1, kThreadsPerChannel * song->channelCount))),
         rounding_(std::fegetround()),
         events_(channels_),
         nextEvent_(channels_, 0),
         ring_(channels_, std::vector<float>(static_cast<size_t>(kRingChunks) * kChunkBlocks * kBlockFloats)),
+        teams_(new VoiceTeam[channels_]),
         nextChunk_(channels_, 0),
         busy_(channels_, false) {}
 
@@ -78,10 +84,12 @@ class BlockRender {
     chunks_ = (blocks_ + kChunkBlocks - 1) / kChunkBlocks;
     rendered_.assign(chunks_, 0);
 
+    for (int c = 0; c < channels_; ++c) instruments_[c]->voiceTeam = &teams_[c];
     std::vector<std::thread> pool;
     for (int t = 0; t < threads_; ++t) pool.emplace_back(&BlockRender::work, this);
     wait();
     for (std::thread& thread : pool) thread.join();
+    for (int c = 0; c < channels_; ++c) instruments_[c]->voiceTeam = nullptr;
   }
 
  private:
@@ -125,9 +133,11 @@ class BlockRender {
   }
 
   // A pool thread: renders the next chunk of the instrument furthest behind, otherwise
-  // mixes the oldest chunk once every instrument has rendered it, until the song is mixed.
-  // Rendering comes first, so that the thread of the slowest instrument, which completes
-  // every chunk, goes on with it and leaves the mix to a thread that has nothing to render.
+  // mixes the oldest chunk once every instrument has rendered it, otherwise helps with the
+  // voices of the instrument furthest behind of those being rendered, until its chunk ends;
+  // until the song is mixed. Rendering comes first, so that the thread of the slowest
+  // instrument, which completes every chunk, goes on with it and leaves the mix to a thread
+  // that has nothing to render.
   void work() {
     std::fesetround(rounding_);
     std::unique_lock<std::mutex> lock(mutex_);
@@ -150,6 +160,15 @@ class BlockRender {
         continue;
       }
       if (c < 0) {
+        int helped = -1;
+        for (int i = 0; i < channels_; ++i)
+          if (busy_[i] && teams_[i].wantsHelp() && (helped < 0 || nextChunk_[i] < nextChunk_[helped])) helped = i;
+        if (helped >= 0) {
+          lock.unlock();
+          teams_[helped].help();
+          lock.lock();
+          continue;
+        }
         ++idle_;
         workChanged_.wait(lock);
         --idle_;
@@ -158,7 +177,9 @@ class BlockRender {
       busy_[c] = true;
       const int chunk = nextChunk_[c];
       lock.unlock();
+      teams_[c].open();
       renderChunk(c, chunk);
+      teams_[c].close();
       lock.lock();
       busy_[c] = false;
       ++nextChunk_[c];
@@ -222,6 +243,7 @@ class BlockRender {
   std::vector<PositionStart> positionStarts_;
   std::vector<size_t> nextEvent_;           // per channel; touched only by the thread rendering it
   std::vector<std::vector<float>> ring_;    // per channel: kRingChunks chunks of stereo blocks
+  std::unique_ptr<VoiceTeam[]> teams_;      // per channel: the helpers of its voices
 
   // Scheduling, under mutex_.
   std::mutex mutex_;

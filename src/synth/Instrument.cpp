@@ -10,6 +10,7 @@
 #include "synth/SynthNodeFactory.h"
 #include "synth/Voice.h"
 #include "synth/VoiceNodes.h"
+#include "synth/VoiceTeam.h"
 
 namespace {
 
@@ -18,40 +19,36 @@ constexpr float kSilenceLevel = 4.999999873689376e-05f;
 
 }  // namespace
 
+// The buffers draw their noise seeds in this order: the pool's first block, each voice's
+// pitch signal, the tail block.
 Instrument::Instrument()
-    : pool(new BufferPool()),
-      audioGraph(kAudioSlots, true, pool),
+    : pool(std::make_unique<BufferPool>()),
+      audioGraph(kAudioSlots, true, pool.get()),
       modulationGraph(kModulationSlots, false, nullptr) {
   pool->init(2, 256);
   audioGraph.outputIndex = kAudioOutput;
   audioGraph.tracksSounding = true;
   modulationGraph.processOnlyUsed = false;
-  for (int i = 0; i < kVoiceCount; ++i) voices[i] = new Voice(this);
+  for (auto& voice : voices) voice = std::make_unique<Voice>(this);
   voices[0]->primary = true;
   buildMinBlepTable();  // once per program
   buildSincTable();
-  tailBuffer = new SignalBuffer();
+  tailBuffer = std::make_unique<SignalBuffer>();
   tailBuffer->init(2, 256);
 }
 
-Instrument::~Instrument() {
-  for (Voice* voice : voices) delete voice;
-  audioGraph.clear();
-  modulationGraph.clear();
-  delete tailBuffer;
-  delete pool;
-}
+Instrument::~Instrument() = default;
 
 void Instrument::setSampleRate(float rate) {
   sampleRate = rate;
-  for (Voice* voice : voices) voice->setSampleRate(rate);
+  for (const auto& voice : voices) voice->setSampleRate(rate);
   audioGraph.setSampleRate(rate);
   modulationGraph.setSampleRate(rate);
 }
 
 void Instrument::setBlockSize(int frames) {
   blockSize = frames;
-  for (Voice* voice : voices) voice->setBlockSize(frames);
+  for (const auto& voice : voices) voice->setBlockSize(frames);
 }
 
 void Instrument::queueNoteOn(int note, int velocity) {
@@ -161,9 +158,9 @@ void Instrument::executeNodeCommand(const NodeCommand& command) {
   const int section = command.section;
   const bool create = command.action == kActionCreate;
   if (section == 2 && command.action == kActionConnect && command.index < 16 && command.targetIndex >= 16) {
-    for (Voice* voice : voices) voice->applyNodeCommand(command, &modulationGraph);
+    for (const auto& voice : voices) voice->applyNodeCommand(command, &modulationGraph);
   } else if (section == 0 || (section == 2 && command.index >= 16)) {
-    for (Voice* voice : voices) voice->applyNodeCommand(command, nullptr);
+    for (const auto& voice : voices) voice->applyNodeCommand(command, nullptr);
   } else if (section == 1 || section == 2) {
     NodeGraph& graph = section == 1 ? audioGraph : modulationGraph;
     if (create) {
@@ -186,7 +183,7 @@ void Instrument::executeParameter(int id, float value) {
   const int rest = withinSection(id);
   switch (section) {
     case 0:
-      for (Voice* voice : voices) voice->setParameter(0, rest, value);
+      for (const auto& voice : voices) voice->setParameter(0, rest, value);
       break;
     case 1:
       audioGraph.setParameter(rest, value);
@@ -195,7 +192,7 @@ void Instrument::executeParameter(int id, float value) {
       if (nodeOf(rest) < 16) {
         modulationGraph.setParameter(rest, value);
       } else {
-        for (Voice* voice : voices) voice->setParameter(2, rest, value);
+        for (const auto& voice : voices) voice->setParameter(2, rest, value);
       }
       break;
     case 3:
@@ -211,8 +208,8 @@ void Instrument::executeSetting(int number, float value) {
     case kPlayMode:
       playMode = static_cast<int32_t>(value);
       if (playMode == 1) {
-        for (Voice* voice : voices) {
-          if (voice == lastVoice || !voice->held) continue;
+        for (const auto& voice : voices) {
+          if (voice.get() == lastVoice || !voice->held) continue;
           removeHeld(voice->note);
           voice->noteOff();
         }
@@ -242,7 +239,7 @@ void Instrument::executeModulation(const ModulationCommand& command) {
   const int sourceSlot = nodeOf(command.sourceId);
   if (section == 0) {
     NodeGraph* graph = sourceSlot < 16 ? &modulationGraph : nullptr;
-    for (Voice* voice : voices) voice->addModulation(reduced, graph);
+    for (const auto& voice : voices) voice->addModulation(reduced, graph);
   } else if (section == 1) {
     if (Node* target = audioGraph.lookup(reduced.targetId)) target->modulate(reduced, &modulationGraph);
   }
@@ -251,12 +248,12 @@ void Instrument::executeModulation(const ModulationCommand& command) {
 void Instrument::clearGraphs() {
   audioGraph.clear();
   modulationGraph.clear();
-  for (Voice* voice : voices) voice->clear();
+  for (const auto& voice : voices) voice->clear();
 }
 
 void Instrument::prepareNodes() {
   modulationGraph.updateAll();
-  for (Voice* voice : voices) voice->update();
+  for (const auto& voice : voices) voice->update();
   audioGraph.updateAll();
 }
 
@@ -279,14 +276,14 @@ void Instrument::removeHeld(int note) {
 }
 
 Voice* Instrument::findVoice(int note) {
-  for (Voice* voice : voices)
-    if (voice->note == note && voice->isActive()) return voice;
-  for (Voice* voice : voices)
-    if (!voice->isActive()) return voice;
+  for (const auto& voice : voices)
+    if (voice->note == note && voice->isActive()) return voice.get();
+  for (const auto& voice : voices)
+    if (!voice->isActive()) return voice.get();
   // Every voice is busy with another note: take the one that started longest ago.
-  Voice* oldest = voices[0];
-  for (Voice* voice : voices)
-    if (voice->startedAt < oldest->startedAt) oldest = voice;
+  Voice* oldest = voices[0].get();
+  for (const auto& voice : voices)
+    if (voice->startedAt < oldest->startedAt) oldest = voice.get();
   return oldest;
 }
 
@@ -339,13 +336,13 @@ void Instrument::noteOn(int note, int velocity) {
 void Instrument::noteOff(int note) {
   removeHeld(note);
   if (playMode == 0) {
-    for (Voice* voice : voices)
+    for (const auto& voice : voices)
       if (voice->note == note && voice->held) voice->noteOff();
     lastVoice = nullptr;
     if (heldCount > 0) {
       const int top = heldNotes[heldCount - 1];
-      for (Voice* voice : voices)
-        if (voice->note == top && voice->isActive()) lastVoice = voice;
+      for (const auto& voice : voices)
+        if (voice->note == top && voice->isActive()) lastVoice = voice.get();
     }
     return;
   }
@@ -360,8 +357,19 @@ void Instrument::noteOff(int note) {
 void Instrument::allNotesOff() {
   heldCount = 0;
   lastVoice = nullptr;
-  for (Voice* voice : voices)
+  for (const auto& voice : voices)
     if (voice->held) voice->noteOff();
+}
+
+void Instrument::renderVoicesTogether(Voice* const* playing, const int* indices, int count, SignalBuffer& mix) {
+  // A voice regenerates the primary's dirty tables when it meets them; do it first, here.
+  voices[0]->update();
+  for (int i = 0; i < count; ++i) playing[i]->takeNoiseAhead();
+  SignalBuffer* outputs[kVoiceCount];
+  voiceTeam->render(playing, indices, outputs, count, mix.frameCount);
+  // Summed in voice order, as the voices render one after another.
+  for (int i = 0; i < count; ++i)
+    if (outputs[i]) outputs[i]->addTo(mix);
 }
 
 void Instrument::renderBlock(SignalBuffer& dest) {
@@ -375,22 +383,30 @@ void Instrument::renderBlock(SignalBuffer& dest) {
 
   modulationGraph.process();
 
-  int activeVoices = 0;
   // Only a VoiceMix owns a private block; any other node in slot 0 holds a pooled
   // buffer that the voice graphs reuse, so it cannot collect them.
   auto* voiceMix = dynamic_cast<VoiceMix*>(audioGraph.slots[0]);
   SignalBuffer* mix = voiceMix ? voiceMix->outputs[0] : nullptr;
+  Voice* playing[kVoiceCount];
+  int playingIndices[kVoiceCount];
+  int activeVoices = 0;
+  for (int v = 0; v < kVoiceCount; ++v) {
+    if (!voices[v]->isActive()) continue;
+    playing[activeVoices] = voices[v].get();
+    playingIndices[activeVoices++] = v;
+  }
   if (mix) {
     mix->clear();
     if (tailPending) {
       tailBuffer->addTo(*mix);
       tailPending = false;
     }
-  }
-  for (Voice* voice : voices) {
-    if (!voice->isActive()) continue;
-    if (mix) voice->render(*mix, false);
-    ++activeVoices;
+    if (voiceTeam && activeVoices > 1 &&
+        std::all_of(playing, playing + activeVoices, [](Voice* v) { return v->knowsNoiseDraws(); })) {
+      renderVoicesTogether(playing, playingIndices, activeVoices, *mix);
+    } else {
+      for (int i = 0; i < activeVoices; ++i) playing[i]->render(*mix, false);
+    }
   }
 
   audioGraph.process();

@@ -2,7 +2,9 @@
 // A polyphonic synthesizer driven only through queued commands: node graphs at
 // instrument level and in each of 32 voices, note handling and the block render.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
 #include "synth/BufferPool.h"
 #include "synth/CommandQueue.h"
@@ -11,6 +13,7 @@
 #include "synth/SynthCommands.h"
 
 class Voice;
+class VoiceTeam;
 
 class Instrument {
  public:
@@ -23,7 +26,7 @@ class Instrument {
   enum Setting : int { kPlayMode = 1, kGlideTime, kGlideCurve, kLegatoThreshold, kVelocityMode };
 
   Instrument();
-  ~Instrument();
+  ~Instrument();  // the voices go first, then the graphs, then the pool they borrow
   Instrument(const Instrument&) = delete;
   Instrument& operator=(const Instrument&) = delete;
 
@@ -56,11 +59,11 @@ class Instrument {
   float glideCurve = 0.0f;
   int32_t legatoThreshold = 0;
   int32_t velocityMode = 0;
-  BufferPool* pool;
+  std::unique_ptr<BufferPool> pool;  // before the graphs that borrow it
   CommandQueue commands;
   NodeGraph audioGraph;
   NodeGraph modulationGraph;
-  Voice* voices[kVoiceCount];
+  std::array<std::unique_ptr<Voice>, kVoiceCount> voices;  // after the graphs, so destroyed first
   Voice* lastVoice = nullptr;
   float sampleRate = 44100.0f;
   int32_t blockSize = 256;
@@ -70,12 +73,14 @@ class Instrument {
   float pitchBend = 0.0f;
   float modWheelTarget = 0.0f;
   float modWheel = 0.0f;
-  SignalBuffer* tailBuffer;
+  std::unique_ptr<SignalBuffer> tailBuffer;  // made after the voices: it draws its seed after theirs
   bool tailPending = false;
   float outputLevel = 0.0f;
   float silenceTime = 0.0f;
   // Counts note starts so that the longest-running voice can be stolen.
   int64_t noteStarts = 0;
+  // Helpers a parallel render lends the instrument for its voices; null renders them one by one.
+  VoiceTeam* voiceTeam = nullptr;
 
  private:
   void execute(const CommandRecord& record);
@@ -91,6 +96,8 @@ class Instrument {
   Voice* findVoice(int note);
   void startVoice(Voice* voice, int note, int velocity, bool glide);
   void renderTail(Voice* voice);
+  // The block's playing voices on voiceTeam, each drawing the noise it draws one by one.
+  void renderVoicesTogether(Voice* const* playing, const int* indices, int count, SignalBuffer& mix);
   void pushHeld(int note);
   void removeHeld(int note);
 };

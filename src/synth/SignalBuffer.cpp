@@ -52,6 +52,17 @@ constexpr NoiseSteps kNoiseSteps = makeNoiseSteps();
 
 void restartBufferSeeds() { gBufferSeed = kFirstBufferSeed; }
 
+uint32_t advanceNoiseSeed(uint32_t seed, uint64_t steps) {
+  // The step s -> m s + a applied 2^k times, squared k by k, for each bit of `steps`.
+  uint32_t multiplier = kNoiseMultiplier, increment = kNoiseIncrement;
+  for (; steps > 0; steps >>= 1) {
+    if (steps & 1) seed = multiplier * seed + increment;
+    increment = multiplier * increment + increment;
+    multiplier *= multiplier;
+  }
+  return seed;
+}
+
 SignalBuffer::SignalBuffer(float* left, float* right, int frames)
     : channel{left, right},
       channelCount(2),
@@ -148,6 +159,7 @@ void SignalBuffer::fadeOut() {
 }
 
 void SignalBuffer::addDenormalNoise() {
+  ++noiseDraws;
   for (int c = 0; c < channelCount; ++c) {
     float* samples = channel[c];
     int j = 0;

@@ -11,6 +11,10 @@ class BufferPool;
 // a second render in one process matches the first only from the same start.
 void restartBufferSeeds();
 
+// The denormal noise generator's seed after `steps` more steps from `seed`: what a buffer
+// holds after addDenormalNoise has drawn that many values.
+uint32_t advanceNoiseSeed(uint32_t seed, uint64_t steps);
+
 class SignalBuffer {
  public:
   SignalBuffer();
@@ -49,4 +53,6 @@ class SignalBuffer {
   int32_t refCount;
   BufferPool* pool;
   uint32_t noiseSeed;
+  // addDenormalNoise calls so far; each draws channelCount x frameCount values.
+  uint32_t noiseDraws = 0;
 };

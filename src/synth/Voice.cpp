@@ -10,7 +10,7 @@
 
 Voice::Voice(Instrument* instrument)
     : instrument(instrument),
-      audioGraph(kAudioSlots, true, instrument->pool),
+      audioGraph(kAudioSlots, true, instrument->pool.get()),
       modulationGraph(kModulationSlots, false, nullptr) {
   pitchSignal.init(1, 256);
   pitchSignal.setStep(256);
@@ -20,6 +20,52 @@ Voice::Voice(Instrument* instrument)
   audioGraph.tracksGating = true;
   modulationGraph.receivesNotes = true;
   modulationGraph.processOnlyUsed = false;
+}
+
+Voice::~Voice() { unbindStandIns(); }
+
+Voice::StandIn::StandIn(SignalBuffer* pooled, int frames)
+    : pooled(pooled),
+      samples(new float[2 * static_cast<size_t>(frames)]()),
+      block(samples.get(), samples.get() + frames, frames) {}
+
+void Voice::bindStandIns() {
+  if (bound_) return;
+  bindings_.clear();
+  for (Node* node : audioGraph.slots) {
+    if (!node) continue;
+    for (int j = 0; j < node->outputCount; ++j) {
+      SignalBuffer* pooled = node->outputs[j];
+      if (!pooled || pooled->pool != audioGraph.pool) continue;
+      StandIn* standIn = nullptr;
+      for (const auto& made : standIns_)
+        if (made->pooled == pooled) standIn = made.get();
+      if (!standIn) {
+        standIns_.push_back(std::make_unique<StandIn>(pooled, pooled->frameCount));
+        standIn = standIns_.back().get();
+      }
+      bindings_.push_back({node, j, standIn});
+      node->outputs[j] = &standIn->block;
+    }
+  }
+  bound_ = true;
+}
+
+void Voice::unbindStandIns() {
+  if (!bound_) return;
+  for (const Binding& binding : bindings_) binding.node->outputs[binding.output] = binding.standIn->pooled;
+  bound_ = false;
+  noiseDrawsKnown_ = false;
+}
+
+void Voice::takeNoiseAhead() {
+  bindStandIns();
+  for (const auto& standIn : standIns_) {
+    SignalBuffer& pooled = *standIn->pooled;
+    standIn->block.noiseSeed = pooled.noiseSeed;
+    const uint64_t valuesPerDraw = static_cast<uint64_t>(pooled.channelCount) * pooled.frameCount;
+    pooled.noiseSeed = advanceNoiseSeed(pooled.noiseSeed, standIn->drawsPerBlock * valuesPerDraw);
+  }
 }
 
 void Voice::setSampleRate(float rate) {
@@ -99,13 +145,26 @@ void Voice::blockDc(SignalBuffer& out) {
 }
 
 void Voice::render(SignalBuffer& dest, bool fade) {
+  bindStandIns();
+  for (const auto& standIn : standIns_) {
+    standIn->block.noiseSeed = standIn->pooled->noiseSeed;
+    standIn->drawsAtStart = standIn->block.noiseDraws;
+  }
+  if (SignalBuffer* out = renderOwn(dest.frameCount, fade)) out->addTo(dest);
+  for (const auto& standIn : standIns_) {
+    standIn->pooled->noiseSeed = standIn->block.noiseSeed;
+    standIn->drawsPerBlock = standIn->block.noiseDraws - standIn->drawsAtStart;
+  }
+  noiseDrawsKnown_ = true;
+}
+
+SignalBuffer* Voice::renderOwn(int frames, bool fade) {
   float blockEndPitch = static_cast<float>(note);
   if (!glideEnabled) {
     pitchSignal.channel[0][0] = static_cast<float>(note);
   } else {
     pitchSignal.channel[0][0] = glidePitch;
-    glideProgress = std::clamp(
-        glideProgress + static_cast<float>(dest.frameCount) / sampleRate / voiceGlideTime, 0.0f, 1.0f);
+    glideProgress = std::clamp(glideProgress + static_cast<float>(frames) / sampleRate / voiceGlideTime, 0.0f, 1.0f);
     float p = glideProgress;
     float k = 1.0f - 1.0f / voiceGlideCurve;
     float shaped = p >= 1.0f ? 1.0f : p / (p + k * (p - 1.0f));
@@ -117,6 +176,7 @@ void Voice::render(SignalBuffer& dest, bool fade) {
   modulationGraph.process();
   audioGraph.process();
 
+  SignalBuffer* result = nullptr;
   Node* output = audioGraph.outputNode();
   if (output && output->outputs[0]) {
     SignalBuffer& out = *output->outputs[0];
@@ -128,9 +188,10 @@ void Voice::render(SignalBuffer& dest, bool fade) {
     out.addDenormalNoise();
     blockDc(out);
     if (fade) out.fadeOut();
-    out.addTo(dest);
+    result = &out;
   }
   sounding = audioGraph.sounding;
+  return result;
 }
 
 void Voice::update() {
@@ -150,6 +211,7 @@ void Voice::addModulation(const ModulationCommand& command, NodeGraph* graph) {
 
 void Voice::applyNodeCommand(const NodeCommand& command, NodeGraph* sourceGraph) {
   bool create = command.action == kActionCreate;
+  if (command.section == 0) unbindStandIns();  // the graph may plan its blocks anew
   if (command.section == 2) {
     if (create) {
       Node* node = createSynthNode(kColumnVoiceModulator, instrument, this, command.index, 2, command.typeCode);
@@ -177,6 +239,7 @@ void Voice::applyNodeCommand(const NodeCommand& command, NodeGraph* sourceGraph)
 }
 
 void Voice::clear() {
+  unbindStandIns();
   audioGraph.clear();
   modulationGraph.clear();
 }

@@ -3,6 +3,8 @@
 // signal its oscillators follow, the glide engine and an output DC blocker.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "synth/NodeGraph.h"
 #include "synth/SignalBuffer.h"
@@ -17,6 +19,7 @@ class Voice {
   static constexpr int kModulationSlots = 32;
 
   explicit Voice(Instrument* instrument);
+  ~Voice();
   Voice(const Voice&) = delete;
   Voice& operator=(const Voice&) = delete;
 
@@ -28,6 +31,18 @@ class Voice {
   bool isActive() const;
   // Renders one block and adds it into dest; `fade` ramps the block down to silence.
   void render(SignalBuffer& dest, bool fade);
+
+  // Rendering beside the other voices of the instrument. The voice renders into blocks of
+  // its own that stand in for the pool blocks its graph was planned on; each stand-in draws
+  // the denormal noise of the pool block it stands for. Before the voices render, in voice
+  // order, `takeNoiseAhead` gives each stand-in the pool block's seed and moves that seed on
+  // by what this voice draws in a block, as if the voice had rendered on the pool block;
+  // then `renderOwn` (`frames` long, the voice sum's length) may run on any thread and
+  // returns the block to add into the voice sum (null without an output). `knowsNoiseDraws` is false until the voice has rendered once
+  // through `render` since its graph last changed.
+  bool knowsNoiseDraws() const { return noiseDrawsKnown_; }
+  void takeNoiseAhead();
+  SignalBuffer* renderOwn(int frames, bool fade);
   void update();
   void setParameter(int section, int id, float value);
   // A null graph means this voice's own modulation graph.
@@ -62,4 +77,28 @@ class Voice {
  private:
   // The output's DC blocker, in place: y = x - s, then s += coefficient * y, per channel.
   void blockDc(SignalBuffer& out);
+
+  // A block of this voice standing in for one pool block of the instrument.
+  struct StandIn {
+    SignalBuffer* pooled;
+    std::unique_ptr<float[]> samples;
+    SignalBuffer block;  // over `samples`; takes no seed of the program-wide sequence
+    uint32_t drawsPerBlock = 0;
+    uint32_t drawsAtStart = 0;
+    StandIn(SignalBuffer* pooled, int frames);
+  };
+  struct Binding {
+    Node* node;
+    int output;
+    StandIn* standIn;
+  };
+  // Points the audio graph's pooled outputs at the stand-ins, making them on first use.
+  void bindStandIns();
+  // Points them back at the pool blocks, as the graph's plan and clear expect.
+  void unbindStandIns();
+
+  std::vector<std::unique_ptr<StandIn>> standIns_;
+  std::vector<Binding> bindings_;
+  bool bound_ = false;
+  bool noiseDrawsKnown_ = false;
 };

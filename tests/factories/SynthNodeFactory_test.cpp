@@ -16,7 +16,7 @@ namespace {
 template <typename T>
 bool makes(NodeColumn column, int code, int expectedInputs) {
   Instrument instrument;
-  Voice* voice = column == kColumnVoiceAudio || column == kColumnVoiceModulator ? instrument.voices[0] : nullptr;
+  Voice* voice = column == kColumnVoiceAudio || column == kColumnVoiceModulator ? instrument.voices[0].get() : nullptr;
   std::unique_ptr<Node> node(createSynthNode(column, &instrument, voice, 5, 0, code));
   if (!dynamic_cast<T*>(node.get())) return false;
   EXPECT_EQ(node->typeCode, code);

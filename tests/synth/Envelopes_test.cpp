@@ -184,7 +184,7 @@ TEST(EnvelopeTest, GainStepsPerSampleOnlyNearASegmentChange) {
 TEST(EnvelopeTest, AGatedVoiceEndsOnceItsReleaseFallsBelowMinus72Decibels) {
   Patch patch;
   buildGain(patch, {{kAttack, 0.001f}, {kDecay, 0.001f}, {kSustain, 0.0f}, {kRelease, 0.1f}, {kReleaseCurve, 0.5f}});
-  Voice* voice = patch.instrument.voices[0];
+  Voice* voice = patch.instrument.voices[0].get();
   patch.instrument.queueNoteOn(60, 100);
   for (int b = 0; b < 10; ++b) patch.render();
   ASSERT_TRUE(voice->gated);

@@ -55,7 +55,7 @@ class InstrumentTest : public ::testing::Test {
 
   int voiceIndex(const Voice* voice) const {
     for (int i = 0; i < Instrument::kVoiceCount; ++i)
-      if (instrument.voices[i] == voice) return i;
+      if (instrument.voices[i].get() == voice) return i;
     return -1;
   }
 

@@ -47,7 +47,7 @@ TEST(InstrumentBuildTest, IgnoredAndPendingCodesCreateNothing) {
   instrument.drainCommands();
   for (Node* node : instrument.modulationGraph.slots) EXPECT_EQ(node, nullptr);
   for (Node* node : instrument.audioGraph.slots) EXPECT_EQ(node, nullptr);
-  for (Voice* voice : instrument.voices) {
+  for (const auto& voice : instrument.voices) {
     for (Node* node : voice->modulationGraph.slots) EXPECT_EQ(node, nullptr);
     for (Node* node : voice->audioGraph.slots) EXPECT_EQ(node, nullptr);
   }
@@ -69,10 +69,10 @@ TEST(InstrumentBuildTest, CreateCommandsLandInTheirSectionsGraphs) {
   ASSERT_NE(mix->outputs[0], nullptr);
   EXPECT_EQ(mix->outputs[0]->pool, nullptr);  // keeps its private buffer
 
-  for (Voice* voice : instrument.voices) {
+  for (const auto& voice : instrument.voices) {
     auto* velocity = dynamic_cast<Velocity*>(voice->modulationGraph.slots[16]);
     ASSERT_NE(velocity, nullptr);
-    EXPECT_EQ(velocity->voice, voice);
+    EXPECT_EQ(velocity->voice, voice.get());
     EXPECT_EQ(velocity->sampleRate, 22050.0f);
     ASSERT_NE(velocity->outputs[0], nullptr);
     EXPECT_NE(dynamic_cast<KeyFollow*>(voice->modulationGraph.slots[31]), nullptr);
@@ -87,12 +87,12 @@ TEST(InstrumentCommandTest, ParameterIdsRouteBySectionAndSlot) {
   auto* instrumentModulator = static_cast<ConstantSource*>(placeNode(instrument.modulationGraph, new ConstantSource(15, 0.0f), 2));
   auto* instrumentOutput = new ConstantSource(29, 0.0f);
   instrument.audioGraph.place(instrumentOutput, 29);
-  for (Voice* voice : instrument.voices) {
+  for (const auto& voice : instrument.voices) {
     placeNode(voice->modulationGraph, new ConstantSource(16, 0.0f), 2);
     voice->audioGraph.place(new ConstantSource(32, 0.0f), 32);
   }
   auto voiceProbe = [&](int voice, bool modulation) {
-    Voice* v = instrument.voices[voice];
+    Voice* v = instrument.voices[voice].get();
     return static_cast<ConstantSource*>(modulation ? v->modulationGraph.slots[16] : v->audioGraph.slots[32]);
   };
 
@@ -140,9 +140,9 @@ TEST(InstrumentCommandTest, ModulationRoutesFindTheirSourceGraph) {
   Instrument instrument;
   Node* lfo = placeNode(instrument.modulationGraph, new ControlSource(3, 1.0f), 2);
   placeNode(instrument.modulationGraph, new ControlSource(5, 1.0f), 2);
-  for (Voice* voice : instrument.voices) {
+  for (const auto& voice : instrument.voices) {
     placeNode(voice->modulationGraph, new ControlSource(20, 1.0f), 2);
-    voice->audioGraph.place(new ConstantSource(32, 0.0f, voice), 32);
+    voice->audioGraph.place(new ConstantSource(32, 0.0f, voice.get()), 32);
   }
   auto* output = new ConstantSource(29, 0.0f);
   instrument.audioGraph.place(output, 29);
@@ -161,7 +161,7 @@ TEST(InstrumentCommandTest, ModulationRoutesFindTheirSourceGraph) {
   instrument.queueModulation(route(2016001, 2005000, 1.0f));  // other target sections are ignored
   instrument.drainCommands();
 
-  for (Voice* voice : instrument.voices) {
+  for (const auto& voice : instrument.voices) {
     const ParameterModulation& routes = voice->audioGraph.slots[32]->parameterModulations[0];
     EXPECT_EQ(routes.inputs[0].source, lfo);
     EXPECT_EQ(routes.inputs[0].amount, 0.5f);
@@ -174,10 +174,10 @@ TEST(InstrumentCommandTest, ModulationRoutesFindTheirSourceGraph) {
 TEST(InstrumentCommandTest, InstrumentModulatorsFeedVoiceModulators) {
   Instrument instrument;
   Node* lfo = placeNode(instrument.modulationGraph, new ControlSource(3, 1.0f), 2);
-  for (Voice* voice : instrument.voices) placeNode(voice->modulationGraph, new ScalePass(18), 2);
+  for (const auto& voice : instrument.voices) placeNode(voice->modulationGraph, new ScalePass(18), 2);
   instrument.queueNodeCommand(connectCommand(2, 3, 0, 18, 1));
   instrument.drainCommands();
-  for (Voice* voice : instrument.voices) {
+  for (const auto& voice : instrument.voices) {
     Node* node = voice->modulationGraph.slots[18];
     EXPECT_EQ(node->inputs[1].source, lfo);
     EXPECT_TRUE(node->hasInput(1));
@@ -218,7 +218,7 @@ TEST_F(InstrumentTest, ClearGraphsEmptiesEveryGraphAndReturnsBuffers) {
   instrument.queueClearGraphs();
   instrument.drainCommands();
   for (Node* node : instrument.audioGraph.slots) EXPECT_EQ(node, nullptr);
-  for (Voice* voice : instrument.voices) {
+  for (const auto& voice : instrument.voices) {
     for (Node* node : voice->audioGraph.slots) EXPECT_EQ(node, nullptr);
     for (Node* node : voice->modulationGraph.slots) EXPECT_EQ(node, nullptr);
   }
@@ -230,7 +230,7 @@ TEST_F(InstrumentTest, VoicesShareTheInstrumentPool) {
   buildInstrumentOutput();
   // Every voice chain works in place on one buffer, and all voices reuse it.
   EXPECT_EQ(instrument.pool->totalCount, 1);
-  for (Voice* voice : instrument.voices) {
+  for (const auto& voice : instrument.voices) {
     EXPECT_TRUE(voice->gated);
     EXPECT_EQ(voice->audioGraph.slots[32]->outputs[0], instrument.voices[0]->audioGraph.slots[32]->outputs[0]);
   }

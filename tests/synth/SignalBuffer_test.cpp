@@ -134,6 +134,15 @@ TEST(SignalBufferTest, DenormalNoiseTakesOneStepPerSampleInOrder) {
   }
 }
 
+// A jump of n steps lands where n single steps do, for counts that set many bits and none.
+TEST(SignalBufferTest, NoiseSeedAdvancesAsManyStepsAtOnce) {
+  for (uint64_t steps : {0ull, 1ull, 2ull, 7ull, 512ull, 1536ull, 100003ull}) {
+    uint32_t s = 0xCE2A1CCAu;
+    for (uint64_t k = 0; k < steps; ++k) s = s * 1234567u + 890123u;
+    EXPECT_EQ(advanceNoiseSeed(0xCE2A1CCAu, steps), s) << steps << " steps";
+  }
+}
+
 TEST(SignalBufferTest, EachNewBufferAdvancesTheSharedSeed) {
   SignalBuffer a, b;
   EXPECT_EQ(b.noiseSeed, a.noiseSeed * 1234567u + 890123u);

@@ -37,7 +37,7 @@ TEST(SynthParameters, EveryTypeIsBuiltByTheFactoryWhereTheTableSaysAndOnlyOnce) 
       EXPECT_TRUE(seen.insert({column, type.code}).second) << type.name << " in column " << column;
       const int section = column == kColumnVoiceAudio ? 0 : column == kColumnInstrumentAudio ? 1 : 2;
       const int index = column == kColumnVoiceModulator ? 16 : 0;
-      Voice* voice = column == kColumnVoiceAudio || column == kColumnVoiceModulator ? instrument.voices[0] : nullptr;
+      Voice* voice = column == kColumnVoiceAudio || column == kColumnVoiceModulator ? instrument.voices[0].get() : nullptr;
       std::unique_ptr<Node> node(createSynthNode(column, &instrument, voice, index, section, type.code));
       EXPECT_NE(node, nullptr) << type.name << " in column " << column;
     }

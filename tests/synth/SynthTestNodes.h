@@ -140,8 +140,8 @@ inline ModulationCommand routeCommand(int section, int slot, int target, int mod
 // Places the node made by `make`(voice) into the same slot of every voice's audio graph.
 template <typename Make>
 void placeInVoices(Instrument& instrument, int slot, Make make) {
-  for (Voice* voice : instrument.voices) {
-    Node* node = make(voice);
+  for (const auto& voice : instrument.voices) {
+    Node* node = make(voice.get());
     voice->audioGraph.place(node, slot);
     node->setSampleRate(instrument.sampleRate);
   }

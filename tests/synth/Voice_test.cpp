@@ -19,7 +19,7 @@ TEST_F(NoteTest, PolyphonicNotesTakeTheLowestFreeVoice) {
   render();
   EXPECT_EQ(instrument.voices[0]->note, 60);
   EXPECT_EQ(instrument.voices[1]->note, 62);
-  EXPECT_EQ(instrument.lastVoice, instrument.voices[1]);
+  EXPECT_EQ(instrument.lastVoice, instrument.voices[1].get());
   EXPECT_FALSE(instrument.voices[2]->isActive());
 
   // A released voice sounds until its envelope says otherwise, then it is free again.
@@ -27,7 +27,7 @@ TEST_F(NoteTest, PolyphonicNotesTakeTheLowestFreeVoice) {
   render();
   EXPECT_FALSE(instrument.voices[0]->held);
   EXPECT_FALSE(instrument.voices[0]->isActive());
-  EXPECT_EQ(instrument.lastVoice, instrument.voices[1]);  // still holds the top of the stack
+  EXPECT_EQ(instrument.lastVoice, instrument.voices[1].get());  // still holds the top of the stack
   instrument.queueNoteOn(64, 100);
   render();
   EXPECT_EQ(voiceIndex(instrument.lastVoice), 0);
@@ -42,7 +42,7 @@ TEST_F(NoteTest, RetriggeringASoundingNoteReusesItsVoiceAndFadesTheOldBlock) {
   instrument.queueNoteOn(60, 90);
   instrument.drainCommands();
 
-  EXPECT_EQ(instrument.lastVoice, instrument.voices[0]);
+  EXPECT_EQ(instrument.lastVoice, instrument.voices[0].get());
   EXPECT_EQ(instrument.voices[0]->velocity, 90);
   EXPECT_FALSE(instrument.voices[1]->isActive());
   ASSERT_TRUE(instrument.tailPending);
@@ -89,7 +89,7 @@ TEST_F(NoteTest, MonophonicLegatoGlidesWhileANoteIsHeld) {
   instrument.queueNoteOn(64, 127);
   instrument.queueNoteOn(67, 127);
   instrument.drainCommands();
-  Voice* voice = instrument.voices[0];
+  Voice* voice = instrument.voices[0].get();
   EXPECT_EQ(instrument.lastVoice, voice);
   EXPECT_EQ(voice->note, 67);
   EXPECT_TRUE(voice->glideEnabled);
@@ -119,7 +119,7 @@ TEST_F(NoteTest, MonophonicThresholdZeroRetriggersEveryNote) {
   instrument.drainCommands();
   // The held voice is released and the new note starts its own attack.
   EXPECT_FALSE(instrument.voices[0]->held);
-  EXPECT_EQ(instrument.lastVoice, instrument.voices[1]);
+  EXPECT_EQ(instrument.lastVoice, instrument.voices[1].get());
   EXPECT_EQ(instrument.voices[1]->note, 64);
   ASSERT_EQ(instrument.heldCount, 1);
   EXPECT_EQ(instrument.heldNotes[0], 64);
@@ -138,14 +138,14 @@ TEST_F(NoteTest, MonophonicVelocityAtTheThresholdRetriggersAndOneBelowGlides) {
   instrument.queueNoteOn(60, 100);
   instrument.queueNoteOn(62, 63);  // below the threshold: legato
   instrument.drainCommands();
-  EXPECT_EQ(instrument.lastVoice, instrument.voices[0]);
+  EXPECT_EQ(instrument.lastVoice, instrument.voices[0].get());
   EXPECT_EQ(instrument.voices[0]->note, 62);
   EXPECT_EQ(instrument.heldCount, 2);
 
   instrument.queueNoteOn(64, 64);  // at the threshold: a new attack on a new voice
   instrument.drainCommands();
   EXPECT_FALSE(instrument.voices[0]->held);
-  EXPECT_EQ(instrument.lastVoice, instrument.voices[1]);
+  EXPECT_EQ(instrument.lastVoice, instrument.voices[1].get());
   EXPECT_EQ(instrument.voices[1]->note, 64);
   ASSERT_EQ(instrument.heldCount, 1);
   EXPECT_EQ(instrument.heldNotes[0], 64);
@@ -180,7 +180,7 @@ TEST_F(NoteTest, LinearGlideOfPointTwoSecondsTakesThirtyFiveBlocks) {
   setting(4, 128.0f);
   instrument.queueNoteOn(60, 100);
   render();
-  Voice* voice = instrument.voices[0];
+  Voice* voice = instrument.voices[0].get();
   EXPECT_EQ(voice->pitchSignal.channel[0][0], 60.0f);
   EXPECT_EQ(voice->pitchSignal.endValue, 60.0f);
 
@@ -211,7 +211,7 @@ TEST_F(NoteTest, GlideCurveShapesTheProgress) {
   } cases[] = {{0.5f, 60.0f + 12.0f * p}, {1.0f, 72.0f}, {0.75f, 60.0f + 12.0f * p / (p - (p - 1.0f) / 3.0f)},
                {0.25f, 60.0f + 12.0f * p / (p - 3.0f * (p - 1.0f))}};
   for (const auto& c : cases) {
-    Voice* voice = instrument.voices[0];
+    Voice* voice = instrument.voices[0].get();
     voice->noteOn(60, 100, true);
     voice->glideTo(72, 0.2f, c.curve);
     voice->render(block, false);
@@ -270,7 +270,7 @@ TEST_F(NoteTest, VelocityAndKeyFollowPublishOnePointPerBlock) {
   instrument.queueNodeCommand(createCommand(2, 5, 17));
   instrument.queueParameter(2017010, 60.9f);  // reference note, truncated
   instrument.drainCommands();
-  Voice* voice = instrument.voices[3];
+  Voice* voice = instrument.voices[3].get();
   Node* velocity = voice->modulationGraph.slots[16];
   auto* keyFollow = static_cast<KeyFollow*>(voice->modulationGraph.slots[17]);
   EXPECT_EQ(keyFollow->referenceNote, 60);

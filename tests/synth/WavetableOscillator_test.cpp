@@ -42,7 +42,7 @@ class WavetableOscillatorTest : public ::testing::Test {
   // Renders blocks of voice 0 with the pitch ramping from `from` to `to` over each block.
   Stereo render(int blocks, float from, float to) {
     Stereo out;
-    Voice* voice = instrument.voices[0];
+    Voice* voice = instrument.voices[0].get();
     for (int b = 0; b < blocks; ++b) {
       voice->pitchSignal.channel[0][0] = from;
       voice->pitchSignal.endValue = to;

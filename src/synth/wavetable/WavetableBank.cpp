@@ -109,10 +109,10 @@ const Wavetable& WavetableBank::table(int index) {
       table->priority = true;
     }
     // Only a bank that was never generated has pending tables and no worker; its tables
-    // come out silent instead of never.
-    const bool neverStarted = !worker_.running() && table->list;
+    // come out silent instead of never. Started under the lock, so that voices asking from
+    // two threads at once start it once.
+    if (!worker_.running() && table->list) worker_.start();
     guard.unlock();
-    if (neverStarted) worker_.start();
     while (table->pending.load(std::memory_order_acquire)) std::this_thread::yield();
     return *table;
   }

@@ -95,7 +95,7 @@ class FxRig {
     instrument.drainCommands();
   }
 
-  Voice* voice() { return section == 0 ? instrument.voices[0] : nullptr; }
+  Voice* voice() { return section == 0 ? instrument.voices[0].get() : nullptr; }
   NodeGraph& audioGraph() { return section == 0 ? instrument.voices[0]->audioGraph : instrument.audioGraph; }
   Node* node() { return audioGraph().slots[kNodeSlot]; }
 

@@ -141,8 +141,8 @@ TEST_F(SampleAndHoldTest, InstrumentLevelNodesFollowTheSongPosition) {
   second.queueParameter(2003010, 4);
   second.queueParameter(2003030, 1);
   second.drainCommands();
-  for (Voice* voice : second.voices) {
-    voice->audioGraph.place(new ConstantSource(0, 1.0f, voice), 0);
+  for (const auto& voice : second.voices) {
+    voice->audioGraph.place(new ConstantSource(0, 1.0f, voice.get()), 0);
     voice->audioGraph.place(new ScalePass(32), 32);
   }
   second.queueNodeCommand(connectCommand(0, 0, 0, 32, 0));

@@ -1,0 +1,115 @@
+#include "synth/VoiceTeam.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "synth/Voice.h"
+
+namespace {
+
+// A helper spins this long for the next block (the leader's part of a block between two
+// hand-outs takes some microseconds, an instrument's effects some tens) before it sleeps
+// until the next hand-out; the leader as long for the voices still rendering. Sleeping
+// keeps a busy machine's processors for the threads that have work.
+constexpr auto kSpinTime = std::chrono::microseconds(100);
+
+// Counts the pauses of a spin and says when its time is up (the clock is read every 64).
+class Spin {
+ public:
+  bool goOn() {
+    if ((++spins_ & 63) == 0) {
+      const auto now = std::chrono::steady_clock::now();
+      if (spins_ == 64) end_ = now + kSpinTime;
+      if (now > end_) return false;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+    return true;
+  }
+  void restart() { spins_ = 0; }
+
+ private:
+  int spins_ = 0;
+  std::chrono::steady_clock::time_point end_;
+};
+
+constexpr uint64_t kTaskBits = 0xFFFFFFFFu;
+
+}  // namespace
+
+void VoiceTeam::render(Voice* const* voices, const int* voiceIndices, SignalBuffer** outputs, int count,
+                       int frames) {
+  std::copy(voices, voices + count, voices_);
+  outputs_ = outputs;
+  frames_ = frames;
+  lastCount_.store(count, std::memory_order_relaxed);
+  // Voice v goes to member v mod members first, so that it stays with one thread while the
+  // team stays the same, and its state in that thread's cache.
+  const int members = 32 - __builtin_clz(members_.load(std::memory_order_relaxed));
+  uint32_t preferred[kMaxMembers] = {};
+  for (int t = 0; t < count; ++t) preferred[voiceIndices[t] % members] |= 1u << t;
+  for (int m = 0; m < kMaxMembers; ++m) preferred_[m].store(preferred[m], std::memory_order_relaxed);
+  done_.store(0, std::memory_order_relaxed);
+  const uint64_t generation = (handOut_.load(std::memory_order_relaxed) >> 32) + 1;
+  const uint64_t tasks = count == 32 ? kTaskBits : (uint64_t{1} << count) - 1;
+  handOut_.store(generation << 32 | tasks, std::memory_order_release);
+  handOut_.notify_all();
+  for (int task; (task = claim(0)) >= 0;) renderTask(task);
+  Spin spin;
+  for (int done; (done = done_.load(std::memory_order_acquire)) < count;)
+    if (!spin.goOn()) done_.wait(done, std::memory_order_acquire);
+}
+
+int VoiceTeam::claim(int member) {
+  uint64_t word = handOut_.load(std::memory_order_acquire);
+  for (;;) {
+    const uint32_t left = static_cast<uint32_t>(word & kTaskBits);
+    if (left == 0) return -1;
+    // Its own voices first, then any voice left.
+    const uint32_t own = left & preferred_[member].load(std::memory_order_relaxed);
+    const int task = __builtin_ctz(own ? own : left);
+    if (handOut_.compare_exchange_weak(word, word & ~(uint64_t{1} << task), std::memory_order_acq_rel,
+                                       std::memory_order_acquire))
+      return task;
+  }
+}
+
+void VoiceTeam::renderTask(int task) {
+  outputs_[task] = voices_[task]->renderOwn(frames_, false);
+  done_.fetch_add(1, std::memory_order_release);
+  done_.notify_one();
+}
+
+void VoiceTeam::close() {
+  open_.store(false, std::memory_order_release);
+  // Wakes the sleeping helpers: the hand-out word changes generation, with nothing to claim.
+  const uint64_t generation = (handOut_.load(std::memory_order_relaxed) >> 32) + 1;
+  handOut_.store(generation << 32, std::memory_order_release);
+  handOut_.notify_all();
+}
+
+void VoiceTeam::help() {
+  // Takes the lowest free member number; the leader is member 0.
+  uint32_t bits = members_.load(std::memory_order_relaxed);
+  int member;
+  do {
+    member = __builtin_ctz(~bits);
+    if (member >= kMaxMembers) return;
+  } while (!members_.compare_exchange_weak(bits, bits | 1u << member, std::memory_order_relaxed));
+  helpers_.fetch_add(1, std::memory_order_relaxed);
+  Spin spin;
+  while (isOpen()) {
+    const uint64_t seen = handOut_.load(std::memory_order_acquire);
+    const int task = claim(member);
+    if (task >= 0) {
+      renderTask(task);
+      spin.restart();
+    } else if (!spin.goOn()) {
+      handOut_.wait(seen, std::memory_order_acquire);  // until the next hand-out or the close
+      spin.restart();
+    }
+  }
+  helpers_.fetch_sub(1, std::memory_order_relaxed);
+  members_.fetch_and(~(1u << member), std::memory_order_relaxed);
+}

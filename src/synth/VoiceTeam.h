@@ -1,0 +1,55 @@
+#pragma once
+// Threads that render the voices of one instrument side by side, block by block. The
+// thread rendering the instrument leads: for each block it hands out that block's voices,
+// one at a time, to itself and to whichever helpers have joined, and spins until every one
+// is rendered; between blocks the helpers spin, so a hand-off costs a few cache-line
+// transfers, not a wake-up (only a helper that has waited long sleeps). Helpers may join and
+// leave at any block.
+
+#include <atomic>
+#include <cstdint>
+
+class SignalBuffer;
+class Voice;
+
+class VoiceTeam {
+ public:
+  static constexpr int kMaxVoices = 32;
+  static constexpr int kMaxMembers = 32;  // the leader and at most 31 helpers
+
+  // Leader: renders voices[0 ... count) (renderOwn over `frames`) with the helpers; on
+  // return outputs[i] holds voice i's block, the voices' states are visible to the caller.
+  // voiceIndices[i] is voice i's number in its instrument, which picks its thread.
+  void render(Voice* const* voices, const int* voiceIndices, SignalBuffer** outputs, int count, int frames);
+
+  // Leader: lets helpers join (open) and sends them away once they are done (close).
+  void open() { open_.store(true, std::memory_order_release); }
+  void close();
+  bool isOpen() const { return open_.load(std::memory_order_acquire); }
+  // Another helper would have a voice of its own, going by the latest block.
+  bool wantsHelp() const {
+    return helpers_.load(std::memory_order_relaxed) + 1 < lastCount_.load(std::memory_order_relaxed);
+  }
+
+  // Helper: renders the voices handed out until the team is closed.
+  void help();
+
+ private:
+  // Claims a voice of the current block for `member`, its own ones first; -1 when none is left.
+  int claim(int member);
+  void renderTask(int task);
+
+  // Current block's hand-out: generation (high 32 bits) and one bit per voice not yet
+  // claimed, changed in one step so that a claim always belongs to its block.
+  alignas(64) std::atomic<uint64_t> handOut_{0};
+  std::atomic<uint32_t> preferred_[kMaxMembers] = {};  // per member: the voices that go to it first
+  alignas(64) std::atomic<int> done_{0};
+  alignas(64) std::atomic<bool> open_{false};
+  std::atomic<int> helpers_{0};
+  std::atomic<uint32_t> members_{1};  // one bit per member number taken
+  std::atomic<int> lastCount_{0};
+  // Written by the leader before it publishes a block, read by whoever claims a voice.
+  Voice* voices_[kMaxVoices] = {};
+  SignalBuffer** outputs_ = nullptr;
+  int frames_ = 0;
+};
