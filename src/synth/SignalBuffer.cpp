@@ -158,7 +158,8 @@ void SignalBuffer::fadeOut() {
     for (int j = 0; j < frameCount; ++j) channel[c][j] *= static_cast<float>(frameCount - 1 - j) / last;
 }
 
-void SignalBuffer::addDenormalNoise() {
+// Eight 32-bit multiplies in one instruction where the processor has AVX2; the same steps.
+__attribute__((target_clones("avx2", "default"))) void SignalBuffer::addDenormalNoise() {
   ++noiseDraws;
   for (int c = 0; c < channelCount; ++c) {
     float* samples = channel[c];

@@ -35,38 +35,99 @@ std::vector<double> designSincKernel();
 // in the same order: (((p0 + p1) + (p2 + p3)) + ((p4 + p5) + (p6 + p7))) + ((p8 + p9) +
 // (p10 + p11)). Each read keeps to its own lane, the first two sum levels made by pairing
 // the lanes of two reads, so the reads overlap without changing one operation.
-inline void sincInterpolateFour(const SincTable& table, const float* samples, const double* x, float* out) {
-  typedef float Lanes __attribute__((vector_size(16)));
-  struct Products {
-    Lanes taps[3];  // the products of taps 0-3, 4-7 and 8-11
-  };
-  auto load = [](const float* from) {
-    Lanes v;
-    __builtin_memcpy(&v, from, sizeof v);
-    return v;
-  };
-  auto products = [&](double at) {
-    // The read position in sub-steps: for at >= 0, its whole part holds floor(at) and the
-    // phase k, and the fraction left is r, each exactly as a read takes them from at.
-    const double steps = SincTable::kPhases * at;
-    const int64_t wholeSteps = static_cast<int64_t>(steps);
-    static_assert(SincTable::kPhases == 64);
-    const int whole = static_cast<int>(wholeSteps >> 6);
-    const int k = static_cast<int>(wholeSteps & 63);
-    const float r = static_cast<float>(steps - static_cast<double>(wholeSteps));
-    const float* s = samples + whole - 5;
-    const float* c = table.value[k];
-    const float* d = table.difference[k];
-    return Products{{load(s) * (load(c) + r * load(d)), load(s + 4) * (load(c + 4) + r * load(d + 4)),
-                     load(s + 8) * (load(c + 8) + r * load(d + 8))}};
-  };
-  // Lane pairs: (a0 + a1, a2 + a3, b0 + b1, b2 + b3).
-  auto pairs = [](Lanes a, Lanes b) {
-    return __builtin_shufflevector(a, b, 0, 2, 4, 6) + __builtin_shufflevector(a, b, 1, 3, 5, 7);
-  };
-  const Products p0 = products(x[0]), p1 = products(x[1]), p2 = products(x[2]), p3 = products(x[3]);
-  auto group = [&](int q) { return pairs(pairs(p0.taps[q], p1.taps[q]), pairs(p2.taps[q], p3.taps[q])); };
-  const Lanes sum = (group(0) + group(1)) + group(2);
-  Lanes o = load(out) + sum;
+//
+// Two forms give the same bits: the narrow one works in four-float vectors (three per read);
+// the wide one takes taps 0-7 of a read in one eight-float vector, which an AVX build runs
+// in one register.
+namespace sinc_detail {
+
+// Eight-float vectors only pass between these always-inlined helpers, never across a call,
+// so the ABI that passing them would have does not matter.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+typedef float Lanes __attribute__((vector_size(16)));
+typedef float WideLanes __attribute__((vector_size(32)));
+
+template <typename V>
+[[gnu::always_inline]] inline V load(const float* from) {
+  V v;
+  __builtin_memcpy(&v, from, sizeof v);
+  return v;
+}
+
+// The read position in sub-steps: for at >= 0, its whole part holds floor(at) and the
+// phase k, and the fraction left is r, each exactly as a read takes them from at.
+struct ReadPoint {
+  const float* samples;  // from floor(at) - 5
+  const float* value;    // kernel values of phase k
+  const float* difference;
+  float r;
+};
+
+[[gnu::always_inline]] inline ReadPoint readPoint(const SincTable& table, const float* samples, double at) {
+  const double steps = SincTable::kPhases * at;
+  const int64_t wholeSteps = static_cast<int64_t>(steps);
+  static_assert(SincTable::kPhases == 64);
+  const int whole = static_cast<int>(wholeSteps >> 6);
+  const int k = static_cast<int>(wholeSteps & 63);
+  return {samples + whole - 5, table.value[k], table.difference[k],
+          static_cast<float>(steps - static_cast<double>(wholeSteps))};
+}
+
+// Products of taps `from` ... from + lanes - 1.
+template <typename V>
+[[gnu::always_inline]] inline V products(const ReadPoint& p, int from) {
+  return load<V>(p.samples + from) * (load<V>(p.value + from) + p.r * load<V>(p.difference + from));
+}
+
+// Lane pairs: (a0 + a1, a2 + a3, b0 + b1, b2 + b3).
+[[gnu::always_inline]] inline Lanes pairs(Lanes a, Lanes b) {
+  return __builtin_shufflevector(a, b, 0, 2, 4, 6) + __builtin_shufflevector(a, b, 1, 3, 5, 7);
+}
+
+// The same in each half: (a0 + a1, a2 + a3, b0 + b1, b2 + b3, a4 + a5, a6 + a7, b4 + b5, b6 + b7).
+[[gnu::always_inline]] inline WideLanes pairs(WideLanes a, WideLanes b) {
+  return __builtin_shufflevector(a, b, 0, 2, 8, 10, 4, 6, 12, 14) +
+         __builtin_shufflevector(a, b, 1, 3, 9, 11, 5, 7, 13, 15);
+}
+
+[[gnu::always_inline]] inline void addInto(float* out, Lanes sum) {
+  Lanes o = load<Lanes>(out) + sum;
   __builtin_memcpy(out, &o, sizeof o);
 }
+
+#pragma GCC diagnostic pop
+
+}  // namespace sinc_detail
+
+[[gnu::always_inline]] inline void sincInterpolateFour(const SincTable& table, const float* samples, const double* x,
+                                                       float* out) {
+  using namespace sinc_detail;
+  const ReadPoint r[4] = {readPoint(table, samples, x[0]), readPoint(table, samples, x[1]),
+                          readPoint(table, samples, x[2]), readPoint(table, samples, x[3])};
+  // Taps 4q ... 4q + 3 of the four reads, summed per read.
+  auto group = [&](int q) {
+    return pairs(pairs(products<Lanes>(r[0], 4 * q), products<Lanes>(r[1], 4 * q)),
+                 pairs(products<Lanes>(r[2], 4 * q), products<Lanes>(r[3], 4 * q)));
+  };
+  addInto(out, (group(0) + group(1)) + group(2));
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+[[gnu::always_inline]] inline void sincInterpolateFourWide(const SincTable& table, const float* samples,
+                                                           const double* x, float* out) {
+  using namespace sinc_detail;
+  const ReadPoint r[4] = {readPoint(table, samples, x[0]), readPoint(table, samples, x[1]),
+                          readPoint(table, samples, x[2]), readPoint(table, samples, x[3])};
+  // Taps 0-3 of the four reads in the low half, taps 4-7 in the high half, each summed per read.
+  const WideLanes low = pairs(pairs(products<WideLanes>(r[0], 0), products<WideLanes>(r[1], 0)),
+                              pairs(products<WideLanes>(r[2], 0), products<WideLanes>(r[3], 0)));
+  const Lanes high = pairs(pairs(products<Lanes>(r[0], 8), products<Lanes>(r[1], 8)),
+                           pairs(products<Lanes>(r[2], 8), products<Lanes>(r[3], 8)));
+  const Lanes first = __builtin_shufflevector(low, low, 0, 1, 2, 3);
+  const Lanes second = __builtin_shufflevector(low, low, 4, 5, 6, 7);
+  addInto(out, (first + second) + high);
+}
+#pragma GCC diagnostic pop

@@ -229,22 +229,25 @@ void WavetableOscillator::renderCopy(int k, float offset, float* out) {
   }
 }
 
-double WavetableOscillator::oscillate(const Wavetable& table, double phase, float offset, float* out) const {
-  const SincTable& sinc = sincTable();
-  const float* samples = table.data();
-  const double length = table.length;
-  const float cycle = static_cast<float>(table.cycleLength);
-  auto increment = [&](int t) { return static_cast<double>((frequencyAt(t) + offset) / sampleRate * cycle * 0.5f); };
+// The wide reads' eight-float vectors stay inside the inlined reads (see SincTable.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-  // The read positions frame by frame, the reads four frames at a time as their positions are known.
-  double positions[kOversampledFrames];
-  int points, step;
-  modulationResolution(points, step);
+namespace {
+
+// The oscillator's frames: the read positions frame by frame, each segment's increment
+// ramped linearly from its start to the next segment's, and the reads four frames at a
+// time as their positions are known; returns the phase reached. `Read` is a form of
+// sincInterpolateFour.
+template <void (*Read)(const SincTable&, const float*, const double*, float*)>
+[[gnu::always_inline]] inline double oscillateFrames(const SincTable& sinc, const float* samples, double length,
+                                                     double phase, const double* increments, int points, int step,
+                                                     float* out) {
+  double positions[WavetableOscillator::kOversampledFrames];
   int frame = 0;
   for (int s = 0; s < points; ++s) {
     const int frames = 2 * step;
-    double w = increment(s * step);
-    const double dw = (increment((s + 1) * step) - w) / frames;
+    double w = increments[s];
+    const double dw = (increments[s + 1] - w) / frames;
     for (int i = 0; i < frames; ++i) {
       positions[frame] = phase;
       phase += w;
@@ -255,8 +258,40 @@ double WavetableOscillator::oscillate(const Wavetable& table, double phase, floa
       } else if (phase < 0.0) {
         phase += length;
       }
-      if (++frame % 4 == 0) sincInterpolateFour(sinc, samples, positions + frame - 4, out + frame - 4);
+      if (++frame % 4 == 0) Read(sinc, samples, positions + frame - 4, out + frame - 4);
     }
   }
   return phase;
+}
+
+double oscillateNarrow(const SincTable& sinc, const float* samples, double length, double phase,
+                       const double* increments, int points, int step, float* out) {
+  return oscillateFrames<sincInterpolateFour>(sinc, samples, length, phase, increments, points, step, out);
+}
+
+// The same frames in eight-float registers where the processor has them.
+__attribute__((target("avx"))) double oscillateWide(const SincTable& sinc, const float* samples, double length,
+                                                    double phase, const double* increments, int points, int step,
+                                                    float* out) {
+  return oscillateFrames<sincInterpolateFourWide>(sinc, samples, length, phase, increments, points, step, out);
+}
+
+// Asked once, while the program starts (hence the explicit detection).
+const bool kWideReads = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
+
+}  // namespace
+
+double WavetableOscillator::oscillate(const Wavetable& table, double phase, float offset, float* out) const {
+  const float cycle = static_cast<float>(table.cycleLength);
+  int points, step;
+  modulationResolution(points, step);
+  // The increment in table samples per oversampled frame at each segment end.
+  double increments[257];
+  for (int s = 0; s <= points; ++s)
+    increments[s] = static_cast<double>((frequencyAt(s * step) + offset) / sampleRate * cycle * 0.5f);
+  return (kWideReads ? oscillateWide : oscillateNarrow)(sincTable(), table.data(), table.length, phase, increments,
+                                                        points, step, out);
 }

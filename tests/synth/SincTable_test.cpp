@@ -83,9 +83,17 @@ float referenceRead(const SincTable& table, const float* samples, double x) {
   return (((p[0] + p[1]) + (p[2] + p[3])) + ((p[4] + p[5]) + (p[6] + p[7]))) + ((p[8] + p[9]) + (p[10] + p[11]));
 }
 
-// Four reads at once are four reads, bit for bit, under both roundings the program uses:
-// at whole positions, at every sub-step and just below the next one, far apart and close
-// together, over a note table's length, added to what the output holds.
+#pragma GCC diagnostic ignored "-Wpsabi"  // the wide reads' vectors stay inside them
+
+// The wide form as the AVX build of the oscillator runs it.
+__attribute__((target("avx"))) void wideReadsInAvx(const SincTable& table, const float* samples, const double* x,
+                                                   float* out) {
+  sincInterpolateFourWide(table, samples, x, out);
+}
+
+// Four reads at once are four reads, bit for bit, in every form and under both roundings
+// the program uses: at whole positions, at every sub-step and just below the next one, far
+// apart and close together, over a note table's length, added to what the output holds.
 TEST(SincTable, FourReadsAreTheOneReadBitForBit) {
   buildSincTable();
   const SincTable& table = sincTable();
@@ -104,14 +112,24 @@ TEST(SincTable, FourReadsAreTheOneReadBitForBit) {
   for (int i = 0; i < 1000; ++i) positions.push_back(std::fmod(i * 6553.61234567, 65536.0));
   positions.insert(positions.end(), {0.0, 65535.999999, 65536.0, 0.5});
   while (positions.size() % 4 != 0) positions.push_back(1.0 + positions.size() / 64.0);
-  for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
-    std::fesetround(rounding);
-    for (size_t i = 0; i + 4 <= positions.size(); i += 4) {
-      float out[4] = {0.25f, -1.0f, 0.0f, 3.0e-8f};
-      float expected[4];
-      for (int f = 0; f < 4; ++f) expected[f] = out[f] + referenceRead(table, samples.data() + 24, positions[i + f]);
-      sincInterpolateFour(table, samples.data() + 24, positions.data() + i, out);
-      EXPECT_EQ(std::memcmp(out, expected, sizeof out), 0) << "reads from position " << positions[i];
+  using Read = void (*)(const SincTable&, const float*, const double*, float*);
+  struct Form {
+    const char* name;
+    Read read;
+  };
+  std::vector<Form> forms = {{"narrow", sincInterpolateFour}, {"wide", sincInterpolateFourWide}};
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx")) forms.push_back({"wide in AVX", wideReadsInAvx});
+  for (const Form& form : forms) {
+    for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
+      std::fesetround(rounding);
+      for (size_t i = 0; i + 4 <= positions.size(); i += 4) {
+        float out[4] = {0.25f, -1.0f, 0.0f, 3.0e-8f};
+        float expected[4];
+        for (int f = 0; f < 4; ++f) expected[f] = out[f] + referenceRead(table, samples.data() + 24, positions[i + f]);
+        form.read(table, samples.data() + 24, positions.data() + i, out);
+        ASSERT_EQ(std::memcmp(out, expected, sizeof out), 0) << form.name << " reads from position " << positions[i];
+      }
     }
   }
   std::fesetround(FE_TONEAREST);
