@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
 #include "app/WindowShell.h"
 #include "base/RoundingMode.h"
 #include "app/ZPlayer.h"
+#include "gpu/TextureDisplay.h"
 #include "gpu/ZRenderContext.h"
 #include "platform/GlContext.h"
 #include "platform/GlEntryPoints.h"
@@ -49,6 +51,40 @@ void FrameCapture::drawFrame(float t) {
   gPlayer->captureTime = t;
   gPlayer->draw();
   glFinish();
+}
+
+void FrameCapture::drawBareFrame() {
+  if (!bareTexture_) {
+    // A gradient, so that nothing about the texture lets the driver take a short cut.
+    std::vector<uint8_t> pixels(4 * static_cast<size_t>(width_) * height_);
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        uint8_t* p = &pixels[4 * (static_cast<size_t>(y) * width_ + x)];
+        p[0] = static_cast<uint8_t>(x);
+        p[1] = static_cast<uint8_t>(y);
+        p[2] = static_cast<uint8_t>(x + y);
+        p[3] = 255;
+      }
+    glGenTextures(1, &bareTexture_);
+    glBindTexture(GL_TEXTURE_2D, bareTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  }
+  glViewport(0, 0, width_, height_);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  displayTexture(bareTexture_);
+  glFinish();
+}
+
+double bareFrameMilliseconds(FrameCapture& capture, int count) {
+  capture.drawBareFrame();
+  std::vector<double> times;
+  for (int k = 0; k < count; ++k) {
+    const auto before = std::chrono::steady_clock::now();
+    capture.drawBareFrame();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
 float captureFrameTime(double from, long k, double fps) {

@@ -27,13 +27,22 @@ class FrameCapture {
   // what a frame costs. The same order rule as renderFrame.
   void drawFrame(float t);
 
+  // The bare frame: the screen cleared and one texture of the frame's size drawn over it,
+  // then finished. What the context costs a frame without content: the unit that frame and
+  // start-up times are given in, so that they compare across machines.
+  void drawBareFrame();
+
   int width() const { return width_; }
   int height() const { return height_; }
 
  private:
   int width_ = 0;
   int height_ = 0;
+  unsigned int bareTexture_ = 0;  // made by the first bare frame
 };
+
+// The median time of `count` bare frames in milliseconds, one untimed frame first.
+double bareFrameMilliseconds(FrameCapture& capture, int count);
 
 // Show time of frame k of a capture that starts at `from` seconds with fps frames per
 // second: the float nearest to from + k / fps. The start-up leaves the thread rounding

@@ -37,8 +37,10 @@ const ToolCommand benchFramesCommand(
     "[--size WxH] [--fps F] [--scene FILE] [--song FILE]",
     "Runs the start-up offscreen, then draws frames at F per second of show time through every\n"
     "order position and prints the median and 95th-percentile time of a frame (drawn and\n"
-    "finished by GL, not read back) per position, in milliseconds. One untimed frame at each\n"
-    "position's start warms its scene up (targets, pools, programs).\n",
+    "finished by GL, not read back) per position, in milliseconds and as multiples of the\n"
+    "bare frame (one full-screen textured quad at the same size, timed in the same run before\n"
+    "and after the scenes), so that machines compare. One untimed frame at each position's\n"
+    "start warms its scene up (targets, pools, programs).\n",
     defineBenchFrames, runBenchFrames);
 
 // The value below which the share q of the sorted times lies (nearest rank).
@@ -55,8 +57,9 @@ int runBenchFrames() {
   if (!capture.start(gOptions.width, gOptions.height, gOptions.content.scene(), gOptions.content.song(), &error))
     return failure(error);
 
-  std::printf("frame times at %dx%d, ms\nposition   start s   frames   median      p95\n", gOptions.width,
-              gOptions.height);
+  constexpr int kBareFrames = 60;
+  const double bareBefore = bareFrameMilliseconds(capture, kBareFrames);
+  std::vector<std::vector<double>> positions;
   for (int p = 0; p < gSong->positionCount; ++p) {
     const double start = songSeconds(gSong, p, 0);
     const double end = songSeconds(gSong, p + 1, 0);
@@ -70,11 +73,22 @@ int runBenchFrames() {
       const auto after = std::chrono::steady_clock::now();
       times.push_back(std::chrono::duration<double, std::milli>(after - before).count());
     }
-    if (times.empty()) continue;
     std::sort(times.begin(), times.end());
-    std::printf("%8d %9.3f %8zu %8.2f %8.2f\n", p, start, times.size(), percentile(times, 0.5),
-                percentile(times, 0.95));
-    std::fflush(stdout);
+    positions.push_back(times);
+  }
+  const double bareAfter = bareFrameMilliseconds(capture, kBareFrames);
+  const double bare = std::min(bareBefore, bareAfter);
+
+  std::printf("frame times at %dx%d, ms and in bare frames\n", gOptions.width, gOptions.height);
+  std::printf("bare frame (full-screen textured quad): %.3f ms (%.3f before the scenes, %.3f after)\n", bare,
+              bareBefore, bareAfter);
+  std::printf("position   start s   frames   median      p95   median x    p95 x\n");
+  for (int p = 0; p < static_cast<int>(positions.size()); ++p) {
+    const std::vector<double>& times = positions[p];
+    if (times.empty()) continue;
+    const double median = percentile(times, 0.5), p95 = percentile(times, 0.95);
+    std::printf("%8d %9.3f %8zu %8.2f %8.2f %10.1f %8.1f\n", p, songSeconds(gSong, p, 0), times.size(), median, p95,
+                median / bare, p95 / bare);
   }
   return 0;
 }

@@ -37,8 +37,10 @@ int runBenchStartup();
 const ToolCommand command("bench-startup", "time each step of the show's start-up, offscreen",
                           "[--threads N] [--size WxH] [--scene FILE] [--song FILE]",
                           "Runs the start-up in an offscreen context and prints the seconds of the song render,\n"
-                          "the scene load, the texture and the mesh precalculation and the first frame. The\n"
-                          "three-second fade of the show is not part of it.\n",
+                          "the scene load, the texture and the mesh precalculation and the first frame, each also\n"
+                          "as a multiple of the bare frame (one full-screen textured quad at the same size, timed\n"
+                          "in the same run), so that machines compare. The three-second fade of the show is not\n"
+                          "part of it.\n",
                           defineBenchStartup, runBenchStartup);
 
 int runBenchStartup() {
@@ -59,15 +61,21 @@ int runBenchStartup() {
   const double firstFrame = secondsSince(frameStart);
   const double total = secondsSince(start);
 
+  const double bare = bareFrameMilliseconds(capture, 60) / 1000.0;
+
   const double steps = times.song + times.sceneLoad + times.textures + times.meshes + firstFrame;
+  auto line = [&](const char* name, double seconds, const char* note) {
+    std::printf("  %-12s %7.3f s %9.0f bare frames%s\n", name, seconds, seconds / bare, note);
+  };
   std::printf("start-up on %d render threads, %dx%d:\n", threads, gOptions.width, gOptions.height);
-  std::printf("  song          %7.3f s\n", times.song);
-  std::printf("  scene load    %7.3f s\n", times.sceneLoad);
-  std::printf("  textures      %7.3f s\n", times.textures);
-  std::printf("  meshes        %7.3f s\n", times.meshes);
-  std::printf("  first frame   %7.3f s\n", firstFrame);
-  std::printf("  other         %7.3f s (GL context, noise textures, font, loading screens)\n", total - steps);
-  std::printf("  total         %7.3f s\n", total);
+  std::printf("  bare frame   %7.3f ms (full-screen textured quad)\n", 1000.0 * bare);
+  line("song", times.song, "");
+  line("scene load", times.sceneLoad, "");
+  line("textures", times.textures, "");
+  line("meshes", times.meshes, "");
+  line("first frame", firstFrame, "");
+  line("other", total - steps, " (GL context, noise textures, font, loading screens)");
+  line("total", total, "");
   return 0;
 }
 
