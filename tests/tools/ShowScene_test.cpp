@@ -46,8 +46,9 @@ const char* const kOperators[] = {"CircleGen", "CircleWaver", "DirectionalBlur",
 
 }  // namespace
 
-// The 26 shader texts in their numbering: the operator vertex shader, the twelve operators in
-// their order, then the thirteen scene texts as the six programs take them.
+// The shader texts in their numbering: the operator vertex shader, the twelve operators in
+// their order, the thirteen scene texts as the six programs take them (texts 0 to 25), then the
+// lit-surface programs and the edge smoothing, which come after them.
 TEST(ShowSceneTest, ShaderTextsComeInTheirNumbering) {
   CompiledScene scene = compileShow();
   std::vector<std::string> files = {"op_vertex.glsl"};
@@ -56,27 +57,32 @@ TEST(ShowSceneTest, ShaderTextsComeInTheirNumbering) {
        {"billboard_vertex.glsl", "faded_texture_fragment.glsl", "plain_vertex.glsl", "lit_colour_fragment.glsl",
         "falling_instances_vertex.glsl", "sky_scattering_fragment.glsl", "simplex_noise4_library.glsl",
         "noise_displacement_vertex.glsl", "sky_scattering_fragment.glsl", "plain_vertex.glsl",
-        "sky_scattering_fragment.glsl", "tunnel_flow_vertex.glsl", "sky_scattering_fragment.glsl"})
+        "sky_scattering_fragment.glsl", "tunnel_flow_vertex.glsl", "sky_scattering_fragment.glsl",
+        "plain_vertex.glsl", "lit_surface_fragment.glsl", "falling_instances_vertex.glsl", "lit_surface_fragment.glsl",
+        "noise_displacement_vertex.glsl", "lit_surface_fragment.glsl", "tunnel_flow_vertex.glsl",
+        "lit_surface_fragment.glsl", "EdgeSmooth.glsl"})
     files.push_back(name);
   ASSERT_EQ(scene.shaderSources.size(), files.size());
   for (size_t k = 0; k < files.size(); ++k) EXPECT_EQ(scene.shaderSources[k], shaderFile(files[k])) << "text " << k;
 }
 
-// Twelve effect definitions in the operators' order, then the four lines of text, the title
-// among them; the root, a condition, at page 8, cell (1, 40); the operator vertex source at
-// page 0, cell (0, 1); six scene programs after the twelve definitions.
+// Twelve effect definitions in the operators' order, the edge smoothing's, then the four lines
+// of text, the title among them; the root, a condition, at page 8, cell (1, 40); the operator
+// vertex source at page 0, cell (0, 1); six scene programs after the twelve definitions, then
+// the four lit-surface programs and the edge smoothing's definition.
 TEST(ShowSceneTest, StringsRootAndProgramsHaveTheShowsShape) {
   CompiledScene scene = compileShow();
-  ASSERT_EQ(scene.stringValues.size(), 16u);
+  ASSERT_EQ(scene.stringValues.size(), 17u);
   for (int k = 0; k < 12; ++k) EXPECT_EQ(scene.stringValues[k], kOperators[k]);
-  EXPECT_EQ(scene.stringValues[12], "Sillow");
-  EXPECT_EQ(std::set<std::string>(scene.stringValues.begin() + 12, scene.stringValues.end()).size(), 4u);
+  EXPECT_EQ(scene.stringValues[12], "EdgeSmooth");
+  EXPECT_EQ(scene.stringValues[13], "Sillow");
+  EXPECT_EQ(std::set<std::string>(scene.stringValues.begin() + 13, scene.stringValues.end()).size(), 4u);
   EXPECT_EQ(typeAt(scene, 8, 1, 40), 5);
   EXPECT_EQ(typeAt(scene, 0, 0, 1), 0);
   EXPECT_EQ(typeAt(scene, 0, 0, 0), 31);
-  ASSERT_EQ(scene.programNameCounts.size(), 18u);
-  const std::vector<int8_t> sceneProgramNames(scene.programNameCounts.end() - 6, scene.programNameCounts.end());
-  EXPECT_EQ(sceneProgramNames, (std::vector<int8_t>{0, 2, 10, 12, 9, 10}));
+  ASSERT_EQ(scene.programNameCounts.size(), 23u);
+  const std::vector<int8_t> sceneProgramNames(scene.programNameCounts.begin() + 12, scene.programNameCounts.end());
+  EXPECT_EQ(sceneProgramNames, (std::vector<int8_t>{0, 2, 10, 12, 9, 10, 8, 9, 11, 9, 1}));
 }
 
 // Every kind of node the show is made of: scenes, meshes, text, programs, targets and
