@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libgl1-mesa-dri libglu1-mesa-dev libegl-mesa0
   libfreetype-dev libfontconfig-dev fonts-urw-base35 fonts-dejavu-core libpng-dev
-  xvfb xdotool x11-utils imagemagick python3
+  xvfb xdotool x11-utils imagemagick python3 python3-numpy python3-scipy
   libgtest-dev libgmock-dev libbenchmark-dev sox
   libcli11-dev libkissfft-dev libebur128-dev ffmpeg clang libclang-rt-14-dev
 )

@@ -1,9 +1,11 @@
-// The show's edge smoothing operator on small pictures read back: stair steps become ramps,
-// flat areas and soft gradients pass unchanged, the frame's edges do not read the opposite
-// edge, and the vignette darkens by the squared distance from the centre.
+// The show's finishing operator on small pictures read back: the picture's stair steps become
+// ramps, flat areas and soft gradients pass unchanged, the frame's edges do not read the
+// opposite edge; the glow and a third input are added, then scale and offset, and the vignette
+// darkens by the squared distance from the centre.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "support/GlTestContext.h"
@@ -14,25 +16,37 @@ namespace {
 constexpr int kSize = 32;
 constexpr int kFloat = 1;
 
-// Runs the operator over a grey picture given as a function of (column, row), rows from the
-// bottom; returns the output's red channel.
-std::vector<float> smooth(const std::function<float(int, int)>& grey, float vignette = 0) {
+using Grey = std::function<float(int, int)>;
+
+unsigned int upload(const Grey& grey) {
   std::vector<float> rgba;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
       float v = grey(x, y);
       rgba.insert(rgba.end(), {v, v, v, 1});
     }
-  harness::TextureSource source(harness::uploadFloatTexture(kSize, kSize, rgba));
-  auto effect = harness::makeOperator("EdgeSmooth", {{"fVignette", vignette}});
+  return harness::uploadFloatTexture(kSize, kSize, rgba);
+}
+
+// Runs the operator over a grey picture (input1) given as a function of (column, row), rows
+// from the bottom, with a glow (input0) and optionally a third input; returns the red channel.
+std::vector<float> finish(const Grey& picture, const harness::Params& params, const Grey& glow = [](int, int) { return 0.0f; },
+                          const Grey* extra = nullptr) {
+  std::vector<std::unique_ptr<harness::TextureSource>> sources;
+  sources.push_back(std::make_unique<harness::TextureSource>(upload(glow)));
+  sources.push_back(std::make_unique<harness::TextureSource>(upload(picture)));
+  if (extra) sources.push_back(std::make_unique<harness::TextureSource>(upload(*extra)));
+  auto effect = harness::makeOperator("EdgeSmooth", params);
   EXPECT_EQ(effect->record->error, nullptr);
-  effect->inputs[0] = &source;
-  effect->inputCount = 1;
+  for (size_t k = 0; k < sources.size(); ++k) effect->inputs[k] = sources[k].get();
+  effect->inputCount = static_cast<int>(sources.size());
   std::vector<float> out = harness::runOperator(*effect, kSize, kSize, kFloat);
   std::vector<float> red;
   for (size_t k = 0; k < out.size(); k += 4) red.push_back(out[k]);
   return red;
 }
+
+std::vector<float> smooth(const Grey& picture) { return finish(picture, {{"fScale", 1}}); }
 
 TEST(EdgeSmooth, TurnsStairStepsIntoRampsAndLeavesTheRestAlone) {
   requireGl();
@@ -68,15 +82,33 @@ TEST(EdgeSmooth, TurnsStairStepsIntoRampsAndLeavesTheRestAlone) {
   for (int x = 0; x < kSize; ++x) EXPECT_EQ(out[x], 0.0f) << "bottom row, column " << x;
 }
 
-TEST(EdgeSmooth, VignetteDarkensBySquaredDistanceFromTheCentre) {
+TEST(EdgeSmooth, AddsTheGlowThenScalesOffsetsAndVignettes) {
   requireGl();
   harness::resetContext();
-  std::vector<float> out = smooth([](int, int) { return 0.8f; }, 0.5f);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
-      float dx = (x + 0.5f) / kSize - 0.5f, dy = (y + 0.5f) / kSize - 0.5f;
-      EXPECT_NEAR(out[y * kSize + x], 0.8f * (1 - 0.5f * (dx * dx + dy * dy)), 1e-5f) << x << ", " << y;
-    }
+  const Grey picture = [](int x, int y) { return 0.3f + 0.004f * x + 0.002f * y; };
+  const Grey glow = [](int x, int) { return 0.01f * x; };
+  const Grey extra = [](int, int y) { return 0.005f * y; };
+  const struct {
+    const char* label;
+    float scale, offset, vignette;
+    bool withExtra;
+  } cases[] = {{"glow added", 1, 0, 0, false},
+               {"third input added too", 1, 0, 0, true},
+               {"faded and flashed", 0.4f, 0.25f, 0, true},
+               {"vignette", 1, 0, 0.5f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<float> out = finish(picture, {{"fOffset", c.offset}, {"fScale", c.scale}, {"fVignette", c.vignette}},
+                                    glow, c.withExtra ? &extra : nullptr);
+    ASSERT_EQ(out.size(), static_cast<size_t>(kSize * kSize));
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        float light = picture(x, y) + glow(x, y) + (c.withExtra ? extra(x, y) : 0);
+        float dx = (x + 0.5f) / kSize - 0.5f, dy = (y + 0.5f) / kSize - 0.5f;
+        float want = (light * c.scale + c.offset) * (1 - c.vignette * (dx * dx + dy * dy));
+        EXPECT_NEAR(out[y * kSize + x], want, 1e-5f) << x << ", " << y;
+      }
+  }
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(ShowSceneTest, ShaderTextsComeInTheirNumbering) {
         "noise_displacement_vertex.glsl", "sky_scattering_fragment.glsl", "plain_vertex.glsl",
         "sky_scattering_fragment.glsl", "tunnel_flow_vertex.glsl", "sky_scattering_fragment.glsl",
         "plain_vertex.glsl", "lit_surface_fragment.glsl", "falling_instances_vertex.glsl", "lit_surface_fragment.glsl",
-        "noise_displacement_vertex.glsl", "lit_surface_fragment.glsl", "tunnel_flow_vertex.glsl",
+        "displaced_lit_vertex.glsl", "lit_surface_fragment.glsl", "tunnel_flow_vertex.glsl",
         "lit_surface_fragment.glsl", "EdgeSmooth.glsl"})
     files.push_back(name);
   ASSERT_EQ(scene.shaderSources.size(), files.size());
@@ -82,7 +82,7 @@ TEST(ShowSceneTest, StringsRootAndProgramsHaveTheShowsShape) {
   EXPECT_EQ(typeAt(scene, 0, 0, 0), 31);
   ASSERT_EQ(scene.programNameCounts.size(), 23u);
   const std::vector<int8_t> sceneProgramNames(scene.programNameCounts.begin() + 12, scene.programNameCounts.end());
-  EXPECT_EQ(sceneProgramNames, (std::vector<int8_t>{0, 2, 10, 12, 9, 10, 8, 9, 11, 9, 1}));
+  EXPECT_EQ(sceneProgramNames, (std::vector<int8_t>{0, 2, 10, 12, 9, 10, 8, 9, 11, 9, 3}));
 }
 
 // Every kind of node the show is made of: scenes, meshes, text, programs, targets and
