@@ -1,12 +1,14 @@
 // The scene vertex shaders run on single points; what they hand on is read back through a
 // probe fragment shader and compared with the CPU reference of their formulas.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "base/Noise.h"
 #include "gpu/Matrix.h"
+#include "gpu/RenderState.h"
 #include "render/SceneShaderHarness.h"
 #include "render/SceneShaderReference.h"
 
@@ -155,6 +157,35 @@ TEST_F(SceneVertexShaders, NoiseDisplacementMovesAlongTheNormalByTheSimplexNoise
     worst = std::max(worst, std::abs(n));
   }
   EXPECT_GT(worst, 0.3f) << "the noise is not flat over these points";
+}
+
+// At a texel's centre linear filtering returns that texel, so the noise library, which
+// reads its lookup textures at texel centres, moves every point as far with the textures
+// filtered linearly as with their own nearest filtering. A read between centres would blend
+// neighbouring permutation values or gradients, and which texel nearest filtering picks
+// there depends on the driver's texel addressing.
+TEST_F(SceneVertexShaders, NoiseLibraryReadsItsLookupTexturesAtTexelCentres) {
+  scenegl::LinkedProgram probe(scenegl::sceneShader("noise_displacement_vertex"), scenegl::kViewPositionOut,
+                               scenegl::sceneShader("simplex_noise4_library"));
+  ASSERT_EQ(probe.node.record.error, nullptr);
+  std::vector<scenegl::VertexIn> points;
+  uint32_t state = 777;
+  auto next = [&] { return noiseRandom(state) * 20 - 10; };
+  for (int i = 0; i < 200; ++i) points.push_back({{next(), next(), next(), 1}, {0, 1, 0}, {1, 1, 1, 1}, {}});
+  auto displaced = [&](int filter) {
+    for (unsigned texture : {rc()->permTexture, rc()->gradTexture}) bindTextureSampled(texture, 0, kWrapRepeat, filter);
+    auto material = scenegl::materialFor(probe, {{"fAmplitude", 2}, {"fRoughness", 0.9f}, {"fTime", 13.7f}});
+    scenegl::setViewAndModel(matIdentity(), matIdentity());
+    return scenegl::probeVertices(material.get(), points);
+  };
+  const std::vector<Texel> linear = displaced(kFilterLinear);
+  const std::vector<Texel> nearest = displaced(kFilterNearest);
+  float moved = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    expectNear(linear[i], {nearest[i][0], nearest[i][1], nearest[i][2]}, 1e-4f, "point " + std::to_string(i));
+    moved = std::max(moved, std::abs(nearest[i][1] - points[i].vertex[1]));
+  }
+  EXPECT_GT(moved, 0.5f) << "the noise moves the points";
 }
 
 TEST_F(SceneVertexShaders, BillboardTurnsToFaceTheEye) {

@@ -2,8 +2,10 @@
 // the CPU reference of its formula.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,45 @@ TEST(TextureOperators, GpuOutputMatchesTheFormula) {
         }
       }
     EXPECT_LE(worst, c.tolerance) << "worst at column " << worstTexel % c.width << ", row " << worstTexel / c.width;
+  }
+}
+
+// At a texel's centre linear filtering returns that texel, so PerlinNoise, which reads the
+// permutation texel its corner falls in at the texel's centre, gives the same noise with
+// the permutation texture filtered linearly as with its own nearest filtering. A read
+// anywhere else in the texel would blend in a neighbour, and near the texel's edge which
+// texel nearest filtering picks depends on the driver's texel addressing.
+TEST(TextureOperators, PerlinNoiseReadsThePermutationTextureAtTexelCentres) {
+  requireGl();
+  harness::resetContext();
+  // The show's haze and embers, and seeds whose row offset (seed / 256) is no whole texel.
+  const harness::Params settings[] = {
+      {{"fHeight", 0.5}, {"fRandomness", 0.6}, {"fRoughness", 0.45}, {"iNumOctaves", 3}, {"iSeed", 3},
+       {"iStartOctave", 1}},
+      {{"fHeight", 0.5}, {"fRandomness", 0.8}, {"fRoughness", 0.6}, {"iNumOctaves", 4}, {"iSeed", 11},
+       {"iStartOctave", 3}},
+      {{"fHeight", 0.5}, {"fRandomness", 1}, {"fRoughness", 0.7}, {"iNumOctaves", 9}, {"iSeed", 1000},
+       {"iStartOctave", 0}},
+      {{"fHeight", 0.5}, {"fRandomness", 1}, {"fRoughness", 0.7}, {"iNumOctaves", 3}, {"iSeed", 65535},
+       {"iStartOctave", 6}, {"iType", 1}},
+  };
+  const unsigned perm = gRenderContext->permTexture;
+  for (const harness::Params& params : settings) {
+    SCOPED_TRACE("seed " + std::to_string(static_cast<int>(params[4].second.value[0])));
+    std::unique_ptr<ZPPEffect> effect = harness::makeOperator("PerlinNoise", params);
+    bindTextureSampled(perm, 0, kWrapRepeat, kFilterLinear);
+    const std::vector<float> linear = harness::runOperator(*effect, 96, 80, kFloat);
+    bindTextureSampled(perm, 0, kWrapRepeat, kFilterNearest);
+    const std::vector<float> nearest = harness::runOperator(*effect, 96, 80, kFloat);
+    ASSERT_EQ(linear.size(), nearest.size());
+    float worst = 0, lowest = 1, highest = 0;
+    for (size_t i = 0; i < nearest.size(); i += 4) {
+      worst = std::max(worst, std::abs(linear[i] - nearest[i]));
+      lowest = std::min(lowest, nearest[i]);
+      highest = std::max(highest, nearest[i]);
+    }
+    EXPECT_LE(worst, 1e-5f);
+    EXPECT_GT(highest - lowest, 0.2f) << "the noise is not flat";
   }
 }
 
