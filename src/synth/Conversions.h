@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/SaturatingInt.h"
+
 // 10^(x/20), computed in double and rounded once to single precision.
 inline float decibelsToGain(float x) { return static_cast<float>(std::pow(10.0, static_cast<double>(x) / 20.0)); }
 
@@ -31,14 +33,18 @@ inline T clampValue(T x, T lo, T hi) {
   return x;
 }
 
-// Nearest integer, halves away from zero; independent of the rounding mode.
+// Nearest integer, halves away from zero; independent of the rounding mode. Saturates
+// past the int range, NaN gives 0.
 inline int32_t roundHalfAway(float x) {
+  if (!(std::fabs(x) < 2147483520.0f)) return saturatingInt(x);  // the largest float below 2^31
   int32_t n = static_cast<int32_t>(x);
   if (x >= 0.0f) return x - static_cast<float>(n) >= 0.5f ? n + 1 : n;
   return static_cast<float>(n) - x >= 0.5f ? n - 1 : n;
 }
 
-// An integer setting from a parameter value: truncated toward zero, within lo ... hi.
-inline int32_t settingIndex(float x, int32_t lo, int32_t hi) {
-  return static_cast<int32_t>(clampValue(x, static_cast<float>(lo), static_cast<float>(hi)));
-}
+// An integer setting from a parameter value: truncated toward zero, within lo ... hi (NaN
+// gives the value nearest 0).
+inline int32_t settingIndex(float x, int32_t lo, int32_t hi) { return clampValue(saturatingInt(x), lo, hi); }
+
+// x within lo ... hi; NaN gives lo.
+inline float clampNumber(float x, float lo, float hi) { return x >= lo ? (x <= hi ? x : hi) : lo; }

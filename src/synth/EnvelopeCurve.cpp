@@ -21,10 +21,10 @@ float rationalCurve(float k, float a) {
 
 void EnvelopeSettings::set(int index, float value) {
   switch (index) {
-    case kCurveMode: curveMode = static_cast<int32_t>(value); break;
-    case kReleaseMode: releaseMode = static_cast<int32_t>(value); break;
-    case kHoldMode: holdMode = static_cast<int32_t>(value); break;
-    case kDelayMode: delayMode = static_cast<int32_t>(value); break;
+    case kCurveMode: curveMode = saturatingInt(value); break;
+    case kReleaseMode: releaseMode = saturatingInt(value); break;
+    case kHoldMode: holdMode = saturatingInt(value); break;
+    case kDelayMode: delayMode = saturatingInt(value); break;
     case kAttackTime: attackTime = value; break;
     case kDecayTime: decayTime = value; break;
     case kSustainLevel: sustainLevel = value; break;

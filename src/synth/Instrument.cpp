@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/SaturatingInt.h"
 #include "synth/MinBlepTable.h"
 #include "synth/Node.h"
 #include "synth/ParameterId.h"
@@ -206,7 +207,7 @@ void Instrument::executeParameter(int id, float value) {
 void Instrument::executeSetting(int number, float value) {
   switch (number) {
     case kPlayMode:
-      playMode = static_cast<int32_t>(value);
+      playMode = saturatingInt(value);
       if (playMode == 1) {
         for (const auto& voice : voices) {
           if (voice.get() == lastVoice || !voice->held) continue;
@@ -222,10 +223,10 @@ void Instrument::executeSetting(int number, float value) {
       glideCurve = value;
       break;
     case kLegatoThreshold:
-      legatoThreshold = static_cast<int32_t>(value);
+      legatoThreshold = saturatingInt(value);
       break;
     case kVelocityMode:
-      velocityMode = static_cast<int32_t>(value);
+      velocityMode = saturatingInt(value);
       break;
     default:
       break;

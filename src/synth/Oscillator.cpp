@@ -63,11 +63,11 @@ Oscillator::Oscillator(Instrument* instrument, Voice* voice, int nodeIndex, int 
 
 void Oscillator::setParameter(int index, float value) {
   switch (index) {
-    case kWaveform: waveform = static_cast<int32_t>(value); break;
+    case kWaveform: waveform = saturatingInt(value); break;
     case kCoarse: coarse = roundHalfAway(value); break;
     case kFine: fine = value; break;
     case kPulseWidth: pulseWidth = value; break;
-    case kNoiseType: noiseType = static_cast<int32_t>(value); break;
+    case kNoiseType: noiseType = saturatingInt(value); break;
     case kNoiseColor: noiseColor = value; break;
     case kPhaseNoise: phaseNoise = value; break;
     default: break;
@@ -97,7 +97,7 @@ void Oscillator::addStep(int position, float fraction, float before, float after
   // An event starting past the end of the table (a fraction of 32 samples or more, as
   // when a pulse-width change moves the edge far behind the phase) adds nothing.
   float index = std::floor(MinBlepTable::kSubSteps * fraction);
-  if (!(index < MinBlepTable::kLength) || activeStepCount == kStepCount) return;
+  if (!(index >= 0.0f && index < MinBlepTable::kLength) || activeStepCount == kStepCount) return;
   StepEvent* event = activeSteps[activeStepCount++];
   event->index = static_cast<int32_t>(index);
   event->position = position;

@@ -1,5 +1,6 @@
 #include "synth/VoiceNodes.h"
 
+#include "base/SaturatingInt.h"
 #include "synth/SignalBuffer.h"
 #include "synth/Voice.h"
 
@@ -25,7 +26,7 @@ KeyFollow::KeyFollow(Instrument* instrument, Voice* voice, int nodeIndex, int se
     : Node(instrument, voice, nodeIndex, section, typeCode, 0, 1, 0) {}
 
 void KeyFollow::setParameter(int index, float value) {
-  if (index == kReference) referenceNote = static_cast<int32_t>(value);
+  if (index == kReference) referenceNote = saturatingInt(value);
 }
 
 void KeyFollow::process() {

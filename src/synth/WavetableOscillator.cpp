@@ -59,7 +59,7 @@ void WavetableOscillator::setParameter(int index, float value) {
       fine = value;
       return;
     case kUnisonMode:
-      unisonMode = static_cast<int32_t>(value);
+      unisonMode = saturatingInt(value);
       resetPhases();
       return;
     case kDetune:
@@ -69,12 +69,12 @@ void WavetableOscillator::setParameter(int index, float value) {
       spread = value;
       return;
     case kTableMode:
-      tableMode = static_cast<int32_t>(value);
+      tableMode = saturatingInt(value);
       tablesDirty = true;
       resetPhases();
       return;
     case kStereoMode:
-      stereoMode = static_cast<int32_t>(value);
+      stereoMode = saturatingInt(value);
       resetPhases();
       return;
     default:
@@ -84,7 +84,7 @@ void WavetableOscillator::setParameter(int index, float value) {
   NoteTableSettings& s = noteSettings_;
   switch (index) {
     case kProfile:
-      s.profile = static_cast<int32_t>(value);
+      s.profile = saturatingInt(value);
       break;
     case kPartialWidth:
       s.partialWidth = value;
@@ -96,7 +96,7 @@ void WavetableOscillator::setParameter(int index, float value) {
       s.keyWidthBase = value;
       break;
     case kWidthByOctave:
-      s.widthByOctave = static_cast<int32_t>(value);
+      s.widthByOctave = saturatingInt(value);
       break;
     case kShiftAmount:
       s.shiftAmount = value;
@@ -105,7 +105,7 @@ void WavetableOscillator::setParameter(int index, float value) {
       s.shiftExponent = value;
       break;
     case kShiftSeed:
-      s.shiftSeed = static_cast<int32_t>(value);
+      s.shiftSeed = saturatingInt(value);
       break;
     case kStretch:
       s.stretch = value;
@@ -247,16 +247,21 @@ template <void (*Read)(const SincTable&, const float*, const double*, float*)>
   for (int s = 0; s < points; ++s) {
     const int frames = 2 * step;
     double w = increments[s];
-    const double dw = (increments[s + 1] - w) / frames;
+    double dw = (increments[s + 1] - w) / frames;
+    // A pitch that is no number (a NaN modulation) holds the phase where it is.
+    if (!std::isfinite(w) || !std::isfinite(dw)) w = dw = 0.0;
     for (int i = 0; i < frames; ++i) {
       positions[frame] = phase;
       phase += w;
       w += dw;
-      // A negative frequency runs backwards and wraps at 0 the same way.
+      // A negative frequency runs backwards and wraps at 0 the same way; a step longer than
+      // the table (a pitch far above the audible range) wraps by fmod.
       if (phase > length) {
         phase -= length;
+        if (phase > length) phase = std::fmod(phase, length);
       } else if (phase < 0.0) {
         phase += length;
+        if (phase < 0.0) phase = std::fmod(phase, length) + length;
       }
       if (++frame % 4 == 0) Read(sinc, samples, positions + frame - 4, out + frame - 4);
     }

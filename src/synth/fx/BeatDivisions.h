@@ -15,7 +15,7 @@ struct BeatDivisions {
   };
 
   // A division parameter: truncated toward zero; outside 0 ... 19 the nearest index.
-  static int index(float parameter) { return static_cast<int>(clampValue(parameter, 0.0f, float(kLast))); }
+  static int index(float parameter) { return settingIndex(parameter, 0, kLast); }
   // Cycles per four beats of a division index in 1 ... 19.
   static float value(int index) { return kValues[index]; }
   // Cycles per second: the division's at the given tempo, or the free rate for index 0.

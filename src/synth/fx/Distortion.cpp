@@ -36,7 +36,7 @@ Distortion::Distortion(Instrument* instrument, Voice* voice, int nodeIndex, int 
 void Distortion::setParameter(int index, float value) {
   switch (index) {
     case kShape:
-      shape = static_cast<int32_t>(clampValue(value, 0.0f, float(kLastShape)));
+      shape = settingIndex(value, 0, kLastShape);
       resetPending = true;
       break;
     case kDrive:

@@ -13,10 +13,16 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTwoPi = 2.0f * kPi;
 
-// Brings an angle into [0, 2 pi].
+// Brings an angle into [0, 2 pi]: by whole turns as long as a few reach it, then by fmod,
+// so that no angle (a huge phase offset or rate) keeps the loop going.
 float wrapAngle(float x) {
-  while (x > kTwoPi) x -= kTwoPi;
-  while (x < 0.0f) x += kTwoPi;
+  constexpr int kTurns = 4;
+  for (int i = 0; i < kTurns && x > kTwoPi; ++i) x -= kTwoPi;
+  for (int i = 0; i < kTurns && x < 0.0f; ++i) x += kTwoPi;
+  if (x > kTwoPi || x < 0.0f) {
+    x = std::fmod(x, kTwoPi);
+    if (x < 0.0f) x += kTwoPi;
+  }
   return x;
 }
 
@@ -48,7 +54,7 @@ LFO::LFO(Instrument* instrument, Voice* voice, int nodeIndex, int section, int t
 void LFO::setParameter(int index, float value) {
   switch (index) {
     case kWaveform:
-      waveform = static_cast<int32_t>(clampValue(value, 0.0f, float(kLastWaveform)));
+      waveform = settingIndex(value, 0, kLastWaveform);
       break;
     case kDivision:
       divisionIndex = BeatDivisions::index(value);
@@ -111,6 +117,8 @@ void LFO::process() {
     float r = rateInput ? rateInput->sampleAt(t) * rateDepth + rate : rate;
     phase += r * static_cast<float>(out->step) * kTwoPi / sampleRate;
     if (phase > kTwoPi) phase -= kTwoPi;
+    // A rate of more than a turn per point would leave the phase growing.
+    if (!(std::fabs(phase) <= 2.0f * kTwoPi)) phase = std::isnan(phase) ? 0.0f : std::fmod(phase, kTwoPi);
   }
   out->endValue = valueAt(256);
 }

@@ -60,15 +60,16 @@ Reverb::Reverb(Instrument* instrument, Voice* voice, int nodeIndex, int section,
 void Reverb::setParameter(int index, float value) {
   switch (index) {
     case kRoomShape:
-      roomShape = static_cast<int32_t>(clampValue(value, 0.0f, float(kLastRoomShape)));
+      roomShape = settingIndex(value, 0, kLastRoomShape);
       lengthsDirty = decayDirty = true;
       break;
     case kMatrix:
-      matrixNumber = static_cast<int32_t>(clampValue(value, 0.0f, float(kLastMatrix)));
+      matrixNumber = settingIndex(value, 0, kLastMatrix);
       matrixDirty = true;
       break;
     case kSize:
-      size = value;
+      // Larger rooms would outgrow the lines.
+      size = clampNumber(value, 0.0f, kMaxSize);
       lengthsDirty = decayDirty = true;
       break;
     case kLowDecay:

@@ -16,6 +16,9 @@ class RingBuffer {
 
   // Interpolated sample of channel c at position p (negative p reads the ring's end).
   float read(int c, float p) const {
+    // A position no delay reaches (a delay time past any ring, or no number) reads 0:
+    // the cast below needs an int.
+    if (!(std::fabs(p) < 2147483520.0f)) p = 0.0f;
     float whole = std::floor(p);
     int32_t i = static_cast<int32_t>(whole);
     float f = p - whole;

@@ -37,7 +37,7 @@ void rampThroughBlock(const Node& node, GainRamp& ramp, bool reset, GainAt gainA
 }  // namespace
 
 void PanLaw::set(float parameter) {
-  index = static_cast<int32_t>(parameter);
+  index = saturatingInt(parameter);
   float decibels = index >= 0 && index <= 4 ? kLawDecibels[index] : parameter;
   float v = decibelsToGain(decibels);
   constant = 2.0f - 4.0f * v;

@@ -12,9 +12,10 @@ namespace {
 
 constexpr int kBins = NoteTableGenerator::kBinCount;
 
-// First and last bin of the band [lo, hi]; false when it lies outside the bins.
+// First and last bin of the band [lo, hi]; false when it lies outside the bins or is no
+// number.
 bool bandSpan(float lo, float hi, int& first, int& last) {
-  if (hi < 0.0f || lo > static_cast<float>(kBins - 1)) return false;
+  if (!(hi >= 0.0f) || !(lo <= static_cast<float>(kBins - 1))) return false;
   first = static_cast<int>(std::floor(clampValue(lo, 0.0f, static_cast<float>(kBins - 1))));
   last = static_cast<int>(std::ceil(clampValue(hi, 0.0f, static_cast<float>(kBins - 1))));
   return true;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "base/Noise.h"
+#include "base/SaturatingInt.h"
 #include "synth/Conversions.h"
 #include "synth/wavetable/GaussianRandom.h"
 
@@ -12,7 +13,11 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-int truncated(float v) { return static_cast<int>(v); }
+int truncated(float v) { return saturatingInt(v); }
+
+// A start or index from a value: truncated, and kept within one spectrum length either side
+// of it, which is all an operation can reach; loops from it stay short for any value.
+int partialIndex(float v, int count) { return clampValue(truncated(v), -count, count); }
 
 // Writes outside the spectrum are not made.
 bool inside(const PartialSpectrum& s, int p) { return p >= 0 && p < s.count; }
@@ -92,7 +97,8 @@ float sineFactor(int p, float x, float y) {
 const PartialSpectrum& applySpectrumOperation(int code, const PartialSpectrum& src, PartialSpectrum& dst, float x,
                                               float y, float z) {
   const int n = dst.count;
-  const int s = truncated(x);
+  const int s = partialIndex(x, n);
+  const int seed = truncated(x);
   if (code == 0) return src;
   if (code == 19) {
     for (int p = 0; p < n; ++p) dst.amplitude[n - 1 - p] = src.amplitude[p];
@@ -102,7 +108,7 @@ const PartialSpectrum& applySpectrumOperation(int code, const PartialSpectrum& s
     for (int k = 0; k < s && k < n; ++k)
       if (inside(src, s - 1 - k)) dst.amplitude[k] = src.amplitude[s - 1 - k];
     for (int j = 0; s + j < n; ++j)
-      if (inside(dst, s + j)) dst.amplitude[s + j] = src.amplitude[j];
+      if (inside(dst, s + j) && inside(src, j)) dst.amplitude[s + j] = src.amplitude[j];
     return dst;
   }
   copyInto(src, dst);
@@ -122,12 +128,12 @@ const PartialSpectrum& applySpectrumOperation(int code, const PartialSpectrum& s
       keepEvery(dst, s, truncated(y), code == 5);
       break;
     case 7: {
-      uint32_t state = noiseSeed(s);
+      uint32_t state = noiseSeed(seed);
       for (int p = 0; p < n; ++p) a[p] *= noiseRandom(state);
       break;
     }
     case 8: {
-      uint32_t state = noiseSeed(s);
+      uint32_t state = noiseSeed(seed);
       for (int p = 0; p < n; ++p) a[p] *= decibelsToGain(y * noiseRandom(state));
       break;
     }
@@ -192,7 +198,7 @@ const PartialSpectrum& applySpectrumOperation(int code, const PartialSpectrum& s
       break;
     case 23:
       slopeBelow(dst, s, z);
-      slopeAbove(dst, truncated(y), z);
+      slopeAbove(dst, partialIndex(y, n), z);
       break;
     case 24:
       for (int p = 0; p < n; ++p) a[p] *= sineFactor(p, x, y);
@@ -203,9 +209,11 @@ const PartialSpectrum& applySpectrumOperation(int code, const PartialSpectrum& s
     case 26: {
       // A width of 0 or less would place every bump at one centre for ever.
       if (!(y > 0.0f)) break;
-      uint32_t state = noiseSeed(s);
+      uint32_t state = noiseSeed(seed);
       const float first = y / 2.0f;
-      for (int i = 0;; ++i) {
+      // Widths below 1/16 of a partial would place millions of bumps.
+      constexpr int kMaxBumps = 16 * SpectrumChain::kPartials;
+      for (int i = 0; i < kMaxBumps; ++i) {
         float centre = first + static_cast<float>(i) * y;
         if (!(centre < y + static_cast<float>(n))) break;
         bump(dst, centre, y / 2.0f, gaussianRandom(state) * z);
