@@ -221,8 +221,8 @@ class BlockRender {
       }
       int16_t* out = song_->samples + 2 * static_cast<size_t>(chunk * kChunkBlocks + b) * kSongBlockFrames;
       for (int j = 0; j < kSongBlockFrames; ++j) {
-        *out++ = songOutputSample(mix[j], song_->masterGain);
-        *out++ = songOutputSample(mix[kSongBlockFrames + j], song_->masterGain);
+        *out++ = songOutputSample(mix[j], song_->masterGain, &song_->nonFiniteSamples);
+        *out++ = songOutputSample(mix[kSongBlockFrames + j], song_->masterGain, &song_->nonFiniteSamples);
       }
     }
   }

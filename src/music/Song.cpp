@@ -1,5 +1,6 @@
 #include "music/Song.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "synth/Instrument.h"
@@ -66,7 +67,11 @@ float songSeconds(const Song* song, int position, int row) {
   return static_cast<float>(rows) * song->samplesPerRow / static_cast<float>(kSongSampleRate);
 }
 
-int16_t songOutputSample(float mix, float masterGain) {
+int16_t songOutputSample(float mix, float masterGain, int64_t* nonFinite) {
+  if (!std::isfinite(mix)) {
+    if (nonFinite) ++*nonFinite;
+    return 0;
+  }
   float v = mix * masterGain;
   if (!(v < 1.0f)) {
     v = 1.0f;

@@ -27,6 +27,7 @@ struct Song {
   const uint8_t** orderLists = nullptr;
   int16_t* samples = nullptr;
   int32_t frameCount = 0;
+  int64_t nonFiniteSamples = 0;  // mix samples written as 0 because they were no number or infinite
   int32_t* channelCursor = nullptr;
   int32_t* patternStarts = nullptr;
   float tempoValue = 0.0f;
@@ -71,6 +72,8 @@ void unpackSong(Song* song);
 // blocks render on `threads` threads (0: one per processor); 1 renders them one
 // instrument after another on the calling thread. The samples are the same for every count.
 void renderSong(Song* song, int threads = 0);
+// Says on stderr how many mix samples were written as silence for being no number, if any.
+void reportNonFiniteSamples(int64_t count);
 // Reads the soundtrack from the cache file when it exists, else renders and writes it.
 void renderSongCached(Song* song, const char* path = "music.dat", int threads = 0);
 void rewindSong(Song* song);
@@ -84,5 +87,7 @@ void reseekChannels(Song* song);
 int songPatternAt(const Song* song, int channel, int position);
 // Seconds from the song start to row r of order position p.
 float songSeconds(const Song* song, int position, int row);
-// The mix value scaled by the master gain, clipped and converted to a sample.
-int16_t songOutputSample(float mix, float masterGain);
+// The mix value scaled by the master gain, clipped and converted to a sample. A mix value
+// that is no number or infinite (a node that ran away) gives 0, not full scale, which
+// would pass for clipping, and is counted in *nonFinite when that is given.
+int16_t songOutputSample(float mix, float masterGain, int64_t* nonFinite = nullptr);

@@ -4,6 +4,8 @@
 
 #include "music/SongRenderer.h"
 
+#include <cstdio>
+
 #include "music/ParallelSongRender.h"
 #include "music/SongSequencer.h"
 #include "synth/Instrument.h"
@@ -41,4 +43,11 @@ void renderSong(Song* song, int threads) {
   else
     renderSongBlocksParallel(song, instruments, threads);
   song->instruments = instruments;  // nothing plays them again
+  reportNonFiniteSamples(song->nonFiniteSamples);
+}
+
+void reportNonFiniteSamples(int64_t count) {
+  if (count > 0)
+    std::fprintf(stderr, "sillow: %lld samples of the mix were no number or infinite; they are written as silence\n",
+                 static_cast<long long>(count));
 }

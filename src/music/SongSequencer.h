@@ -96,19 +96,24 @@ void dispatchSongEvents(Song* song, int c, Player& player) {
 }
 
 // Mixes one block of the players into mix, writes it to out as 16-bit stereo frames and
-// advances each player's song beat; returns the end of what it wrote.
+// advances each player's song beat; returns the end of what it wrote. Samples that were
+// no number are counted in *nonFinite when that is given.
 template <class Player>
-int16_t* renderMixedBlock(Player* const* players, int count, SignalBuffer& mix, float masterGain, int16_t* out) {
+int16_t* renderMixedBlock(Player* const* players, int count, SignalBuffer& mix, float masterGain, int16_t* out,
+                          int64_t* nonFinite = nullptr) {
   mix.clear();
   for (int c = 0; c < count; ++c) players[c]->renderBlock(mix);
   for (int j = 0; j < kSongBlockFrames; ++j) {
-    *out++ = songOutputSample(mix.channel[0][j], masterGain);
-    *out++ = songOutputSample(mix.channel[1][j], masterGain);
+    *out++ = songOutputSample(mix.channel[0][j], masterGain, nonFinite);
+    *out++ = songOutputSample(mix.channel[1][j], masterGain, nonFinite);
   }
   for (int c = 0; c < count; ++c)
     players[c]->songBeat = static_cast<float>(players[c]->songBeat + players[c]->beatsPerSecond * kSongBlockSeconds);
   return out;
 }
+
+// Frames of the rendered soundtrack: every row of every position, then the tail.
+int32_t songFrameCount(const Song* song);
 
 // Sizes and clears the sample buffer, writes the position total into progressText and
 // returns the number of whole blocks the song renders (the last, partial block stays zero).
@@ -133,7 +138,7 @@ void renderSongBlocks(Song* song, Player* const* players, SignalBuffer& mix) {
   for (int k = 0; k < blocks; ++k) {
     if (gSongStop && gSongStop()) return;
     if (sequenceSongBlock(song, players) && gSongProgress) gSongProgress(song->progressText);
-    out = renderMixedBlock(players, song->channelCount, mix, song->masterGain, out);
+    out = renderMixedBlock(players, song->channelCount, mix, song->masterGain, out, &song->nonFiniteSamples);
     song->rowSamples += 256.0f;
     if (gSongKeepAlive && k % kSongKeepAliveBlocks == 0) gSongKeepAlive();
   }

@@ -172,9 +172,13 @@ TEST(Song, OutputSampleScalesClipsAndTruncates) {
       {1.0f, 1.0f, 32767},
       {-1.0f, 1.0f, -32767},
       {0.0f, gain, 0},
-      {NAN, gain, 32767},
+      {1e30f, gain, 32767},  // finite: clipped
   };
   for (const Case& c : cases) EXPECT_EQ(songOutputSample(c.mix, c.gain), c.sample) << c.mix;
+  // No number, or infinite: silence, not full scale, and counted.
+  int64_t nonFinite = 0;
+  for (float mix : {NAN, INFINITY, -INFINITY}) EXPECT_EQ(songOutputSample(mix, gain, &nonFinite), 0) << mix;
+  EXPECT_EQ(nonFinite, 3);
 }
 
 }  // namespace

@@ -140,9 +140,10 @@ int runPatch() {
         instrument->queueNoteOff(events[next].note);
       }
     }
-    out = renderMixedBlock(&instrument, 1, mix, song->masterGain, out);
+    out = renderMixedBlock(&instrument, 1, mix, song->masterGain, out, &song->nonFiniteSamples);
   }
   std::fesetround(FE_TONEAREST);
+  reportNonFiniteSamples(song->nonFiniteSamples);
 
   if (!writeWavFile(wav.path(), samples.data(), blocks * kSongBlockFrames, error)) return failure(wav.named(error));
   return wav.commit(&error) ? 0 : failure(error);
