@@ -50,6 +50,8 @@ void buildNoiseTables() {
 }
 
 float simplexNoise1(double x) {
+  // Past the int range only the lattice index modulo 65536 matters (NaN reads as 0).
+  if (!(std::fabs(x) < 2147483647.0)) x = std::isnan(x) ? 0.0 : std::fmod(x, 65536.0);
   int i = static_cast<int>(std::floor(x));
   float t0 = static_cast<float>(x - i);
   float t1 = t0 - 1.0f;

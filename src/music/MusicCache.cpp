@@ -1,6 +1,7 @@
 // renderSongCached: the rendered soundtrack is kept in a headerless file of interleaved
 // 16-bit little-endian stereo frames, read back on later runs instead of rendering.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,10 +14,23 @@
 #include <string>
 
 #include "music/Song.h"
+#include "music/SongSequencer.h"
+#include "platform/StaleTemporaries.h"
 
 namespace {
 
 constexpr int kBytesPerFrame = 4;
+const char* const kTemporarySuffix = ".tmp";
+
+// The cache's temporaries lie beside it, named after their process: NAME.ID.tmp.
+struct CacheTemporary {
+  explicit CacheTemporary(const std::string& cache) {
+    const size_t slash = cache.rfind('/');
+    folder = slash == std::string::npos ? "" : cache.substr(0, slash + 1);
+    prefix = cache.substr(folder.size()) + ".";
+  }
+  std::string folder, prefix;
+};
 
 // Reads the cache into the song. False when there is none to trust, so that the song is
 // rendered and the cache written anew.
@@ -32,11 +46,16 @@ bool readCache(Song* song, const char* path) {
     std::fclose(file);
     return false;
   }
-  // The size decides the frame count, which must fit the 32-bit frame counter.
+  // Only a cache of the song's own length is its soundtrack: a shorter one (an empty or
+  // broken file) would end the show at once, a longer one play on in silence.
   const off_t frames = info.st_size / kBytesPerFrame;
+  const int32_t songFrames = songFrameCount(song);
   int16_t* samples = nullptr;
-  if (frames > INT32_MAX) {
-    std::fprintf(stderr, "sillow: music cache \"%s\" holds more frames than a song can; rendering it again\n", path);
+  if (info.st_size != static_cast<off_t>(songFrames) * kBytesPerFrame) {
+    std::fprintf(stderr,
+                 "sillow: music cache \"%s\" holds %lld bytes, not the song's %lld (%d frames); rendering it again\n",
+                 path, static_cast<long long>(info.st_size), static_cast<long long>(songFrames) * kBytesPerFrame,
+                 songFrames);
   } else {
     samples = new (std::nothrow) int16_t[2 * static_cast<size_t>(frames)];
     if (!samples)
@@ -61,14 +80,15 @@ bool readCache(Song* song, const char* path) {
 // Writes the cache to a temporary file beside it, then renames that over the cache, so a
 // show stopped while writing never leaves a truncated cache that the next start would trust.
 void writeCache(const Song* song, const char* path) {
-  std::string temporary = std::string(path) + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
+  const CacheTemporary names(path);
+  const std::string temporary = names.folder + temporaryName(names.prefix, kTemporarySuffix);
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   int error = errno;
   std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
   if (fd >= 0 && !file) close(fd);
   bool ok = file != nullptr;
   if (ok) {
-    // mkstemp makes the file private; the cache gets the usual permissions.
+    // The temporary is private until it is complete; the cache gets the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
@@ -95,6 +115,8 @@ void writeCache(const Song* song, const char* path) {
 }  // namespace
 
 void renderSongCached(Song* song, const char* path, int threads) {
+  const CacheTemporary names(path);
+  removeStaleTemporaries(names.folder, names.prefix, kTemporarySuffix);  // of shows killed while writing
   if (readCache(song, path)) return;
   renderSong(song, threads);
   if (gSongStop && gSongStop()) return;  // a render cut short is no soundtrack to keep

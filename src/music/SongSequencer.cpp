@@ -20,10 +20,14 @@ bool stepSongRow(Song* song) {
   return true;
 }
 
-int startSongBlocks(Song* song) {
+int32_t songFrameCount(const Song* song) {
   int rows = 0;
   for (int p = 0; p < song->positionCount; ++p) rows += song->rowsPerPosition[p];
-  song->frameCount = static_cast<int32_t>(rows * static_cast<double>(song->samplesPerRow) + kSongTailFrames);
+  return static_cast<int32_t>(rows * static_cast<double>(song->samplesPerRow) + kSongTailFrames);
+}
+
+int startSongBlocks(Song* song) {
+  song->frameCount = songFrameCount(song);
   song->samples = new int16_t[2 * static_cast<size_t>(song->frameCount)]();
   song->rowSamples = 256.0f;
   writeProgressDigits(song->progressText, 23, song->positionCount);

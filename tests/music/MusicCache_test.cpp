@@ -58,17 +58,22 @@ void renderInChild(const std::string& path, const std::function<void()>& limit) 
       testing::ExitedWithCode(0), "");
 }
 
-TEST(MusicCache, ReadsFramesFromAnOddSizedFile) {
-  std::string path = scratchDir("odd") + "/music.dat";
-  const unsigned char bytes[10] = {1, 0, 2, 0, 3, 0, 0xFF, 0xFF, 9, 9};
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), 10);
-  auto fixture = unpackedSong(kShortSong);
-  renderSongCached(fixture->song, path.c_str());
-  ASSERT_EQ(fixture->song->frameCount, 2);
-  EXPECT_EQ(fixture->song->samples[0], 1);
-  EXPECT_EQ(fixture->song->samples[1], 2);
-  EXPECT_EQ(fixture->song->samples[2], 3);
-  EXPECT_EQ(fixture->song->samples[3], -1);
+// A cache is the song's soundtrack only at the song's length: an empty or broken file once
+// ended the show at once in silence.
+TEST(MusicCache, CacheOfAnotherLengthIsRenderedAgainWithOneWarning) {
+  for (long bytes : {0L, 3L, 10L, 4L * kShortSongFrames - 4, 4L * kShortSongFrames + 2, 4L * kShortSongFrames + 4}) {
+    SCOPED_TRACE(bytes);
+    std::string path = scratchDir("length") + "/music.dat";
+    ASSERT_TRUE(sparseFile(path, bytes));
+    auto fixture = unpackedSong(kShortSong);
+    testing::internal::CaptureStderr();
+    renderSongCached(fixture->song, path.c_str());
+    std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fixture->song->frameCount, kShortSongFrames);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+    EXPECT_NE(warnings.find("rendering it again"), std::string::npos) << warnings;
+    EXPECT_EQ(fileSize(path), 4L * kShortSongFrames);
+  }
 }
 
 TEST(MusicCache, WritesTheRenderedSoundtrackAndReadsItBack) {

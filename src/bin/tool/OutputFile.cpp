@@ -12,7 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/StaleTemporaries.h"
+
 namespace {
+
+const char* const kTemporaryPrefix = ".sillow-";  // then the process id, "-" and the name
 
 // The temporary of the one output being written, removed when Ctrl+C or SIGTERM ends the
 // process before it is moved into place.
@@ -61,7 +65,8 @@ OutputFile::OutputFile(const std::string& destination) : destination_(destinatio
   const size_t slash = destination_.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : destination_.substr(0, slash + 1);
   const std::string name = destination_.substr(folder.size());
-  path_ = folder + ".sillow-" + std::to_string(getpid()) + "-" + name;
+  removeStaleTemporaries(folder, kTemporaryPrefix, "-" + name);
+  path_ = folder + temporaryName(kTemporaryPrefix, "-" + name);
   const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (file < 0) {
     error_ = "cannot write " + destination + ": " + std::strerror(errno);
