@@ -1,7 +1,9 @@
 // libFuzzer target for the song compiler. A source that compiles must dump to a source that
 // compiles to the same arrays, and the song must play: unpacked, its instruments built by the
-// synthesizer's factory, and its first blocks rendered.
+// synthesizer's factory, and its first second rendered, or as much of it as a time budget
+// allows (wavetable banks and large graphs take their time; a hang still exceeds it).
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,8 @@
 
 namespace {
 
-constexpr int kBlocks = 8;
+constexpr int kBlocks = 172;  // one second
+constexpr auto kBudget = std::chrono::seconds(2);
 
 }  // namespace
 
@@ -36,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int16_t> samples(2 * kSongBlockFrames * kBlocks);
   int16_t* out = samples.data();
   song->rowSamples = 256.0f;
-  for (int block = 0; block < kBlocks; ++block) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int block = 0; block < kBlocks && std::chrono::steady_clock::now() - start < kBudget; ++block) {
     stepSongRow(song);
     for (int c = 0; c < song->channelCount; ++c) dispatchSongEvents(song, c, *instruments[c]);
     out = renderMixedBlock(instruments, song->channelCount, mix, song->masterGain, out);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -190,3 +191,28 @@ TEST_F(LFOTest, WaveformsAndDivisionsOutsideTheirRangeTakeTheNearest) {
 }
 
 }  // namespace
+
+// A rate or a phase offset far past any turn (once an endless subtraction loop) still
+// gives values of the waveform: within 0 ... amplitude, and a rising saw, not a constant.
+TEST_F(LFOTest, HugeRatesAndPhasesStayOnTheWaveform) {
+  create(kLFO, 20, {2, 0, 1e9f, 1});         // rising saw at 1 GHz
+  create(kLFO, 21, {2, 0, 0.25f, 1, 1e12f});  // a phase offset of 1e12 degrees
+  create(kLFO, 22, {0, 0, 0, 1, -1e12f});     // and as far back
+  instrument.queueNoteOn(60, 100);
+  for (int slot : {20, 21, 22}) {
+    float low = 1.0f, high = 0.0f;
+    for (int b = 0; b < 8; ++b) {
+      step();
+      for (int t = 0; t <= 256; t += 16) {
+        const float y = signal(slot).sampleAt(t);
+        low = std::min(low, y);
+        high = std::max(high, y);
+      }
+    }
+    EXPECT_GE(low, 0.0f) << "slot " << slot;
+    EXPECT_LE(high, 1.0f) << "slot " << slot;
+    if (slot == 20) {
+      EXPECT_GT(high - low, 0.5f) << "the saw still runs through its cycle";
+    }
+  }
+}

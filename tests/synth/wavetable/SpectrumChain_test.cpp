@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 
 #include "base/Noise.h"
@@ -157,3 +158,27 @@ TEST(SpectrumChain, SingleOperations) {
 }
 
 }  // namespace
+
+// Values outside what an operation indexes by (once a read past the spectrum, conversions
+// of 1e30, and loops of two billion steps) touch only the spectrum's own partials.
+TEST(SpectrumChain, OperationsStayInsideTheSpectrumForAnyValue) {
+  PartialSpectrum src(256), dst(256);
+  for (int p = 0; p < 256; ++p) src.amplitude[p] = 1.0f / static_cast<float>(p + 1);
+  const float values[] = {-300.0f, 300.0f, 1e30f, -1e30f, -2e9f, 2e9f, 0.0f, 1e-30f, NAN, INFINITY};
+  for (int code = 0; code < SpectrumChain::kOperationCount; ++code)
+    for (float x : values)
+      for (float y : values) {
+        SCOPED_TRACE(testing::Message() << "operation " << code << " x " << x << " y " << y);
+        applySpectrumOperation(code, src, dst, x, y, 1.0f);
+      }
+  // Shifted down past every partial, operation 21 has nothing to move.
+  std::fill(dst.amplitude.begin(), dst.amplitude.end(), 7.0f);
+  applySpectrumOperation(21, src, dst, -300.0f, 0.0f, 0.0f);
+  EXPECT_EQ(dst.amplitude, std::vector<float>(256, 7.0f));
+  // Band edges from a start past the spectrum only copy it.
+  for (int code : {17, 18})
+    for (float x : {1e30f, 300.0f}) {
+      applySpectrumOperation(code, src, dst, x, 2.0f, 1.0f);
+      EXPECT_EQ(dst.amplitude, src.amplitude) << "operation " << code << " x " << x;
+    }
+}
