@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -74,6 +75,27 @@ TEST(MusicCache, CacheOfAnotherLengthIsRenderedAgainWithOneWarning) {
     EXPECT_NE(warnings.find("rendering it again"), std::string::npos) << warnings;
     EXPECT_EQ(fileSize(path), 4L * kShortSongFrames);
   }
+}
+
+// A show killed while it wrote the cache left its temporary (music.dat.ID.tmp); the next
+// start removes it, also when it reads the cache instead of rendering.
+TEST(MusicCache, StartRemovesTheTemporaryOfAWriterThatNoLongerRuns) {
+  std::string dir = scratchDir("stale");
+  std::string path = dir + "/music.dat";
+  auto rendered = unpackedSong(kShortSong);
+  renderSongCached(rendered->song, path.c_str());
+  const pid_t writer = fork();
+  if (writer == 0) _exit(0);
+  waitpid(writer, nullptr, 0);
+  const std::string stale = dir + "/music.dat." + std::to_string(writer) + ".tmp";
+  const std::string running = dir + "/music.dat." + std::to_string(getppid()) + ".tmp";
+  std::ofstream(stale) << "half a soundtrack";
+  std::ofstream(running) << "being written";
+  auto cached = unpackedSong(kShortSong);
+  renderSongCached(cached->song, path.c_str());
+  EXPECT_EQ(fileSize(stale), -1);
+  EXPECT_NE(fileSize(running), -1);
+  EXPECT_EQ(cached->song->frameCount, kShortSongFrames);
 }
 
 TEST(MusicCache, WritesTheRenderedSoundtrackAndReadsItBack) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,20 @@ TEST_F(BlockRenderer, DispatchesEventsOfPassedRowsAtTheNextBlock) {
   renderSongBlocks(song, players, mix);
   EXPECT_EQ(player.log, (std::vector<std::string>{"37 on 60 1", "37 on 62 2"}));
   destroySong(song);
+}
+
+// A mix that is no number is silence, not full scale, and every such sample is counted.
+TEST_F(BlockRenderer, WritesNonFiniteMixAsSilenceAndCountsIt) {
+  std::vector<RecordingPlayer> players(1);
+  players[0].mixValue = NAN;
+  render(twoPositionSong("", 1), players);
+  Song* song = fixture_->song;
+  const int blocks = players[0].block;
+  EXPECT_EQ(song->nonFiniteSamples, 2LL * 256 * blocks);
+  for (int frame = 0; frame < 256 * blocks; frame += 997) {
+    ASSERT_EQ(song->samples[2 * frame], 0) << frame;
+    ASSERT_EQ(song->samples[2 * frame + 1], 0) << frame;
+  }
 }
 
 TEST_F(BlockRenderer, ClipsTheScaledMix) {

@@ -18,14 +18,25 @@ bool parseFinite(const std::string& text, double* value) {
 
 }  // namespace
 
+namespace {
+
+// A side: decimal digits only (no sign, space, exponent or trailing text), 1 to the bound.
+bool parseSide(const std::string& text, int* side) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int value = std::atoi(text.c_str());
+  if (value < 1 || value > kMaxFrameSide) return false;
+  *side = value;
+  return true;
+}
+
+}  // namespace
+
 bool parseFrameSize(const std::string& text, int* width, int* height) {
   const size_t x = text.find('x');
-  if (x == std::string::npos) return false;
-  double w = 0, h = 0;
-  if (!parseFinite(text.substr(0, x), &w) || !parseFinite(text.substr(x + 1), &h)) return false;
-  if (w != std::floor(w) || h != std::floor(h) || w < 1 || h < 1 || w > 16384 || h > 16384) return false;
-  *width = static_cast<int>(w);
-  *height = static_cast<int>(h);
+  int w = 0, h = 0;
+  if (x == std::string::npos || !parseSide(text.substr(0, x), &w) || !parseSide(text.substr(x + 1), &h)) return false;
+  *width = w;
+  *height = h;
   return true;
 }
 
@@ -34,7 +45,7 @@ CLI::Option* addSizeOption(CLI::App& app, int* width, int* height, const std::st
                 "--size",
                 [width, height](const std::string& text) {
                   if (!parseFrameSize(text, width, height))
-                    throw CLI::ValidationError("--size", "'" + text + "' is not WxH with sides 1 to 16384, e.g. 320x180");
+                    throw CLI::ValidationError("--size", "'" + text + "' is not WxH with sides 1 to " + std::to_string(kMaxFrameSide) + ", e.g. 320x180");
                 },
                 description)
       ->type_name("WxH");

@@ -8,7 +8,12 @@ class App;
 class Option;
 }  // namespace CLI
 
-// Parses "WxH" with each side a whole number from 1 to 16384.
+// The longest side of a frame. A frame costs about 65 bytes a pixel (the GL buffers and the
+// show's screen-sized float render targets), so 8192 x 8192 takes 4.7 GB (measured with sillow-tool frame), which a
+// machine of 8 GB holds; 16384 x 16384 took 17.7 GB.
+constexpr int kMaxFrameSide = 8192;
+
+// Parses "WxH" with each side written in decimal digits, from 1 to kMaxFrameSide.
 bool parseFrameSize(const std::string& text, int* width, int* height);
 
 // Adds "--size WxH" setting *width and *height (left as they are when the option is absent).

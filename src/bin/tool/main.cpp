@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,7 +84,14 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
       return usageError(*c, e.what());
     }
-    const int code = c->run();
+    int code = 0;
+    try {
+      code = c->run();
+    } catch (const std::bad_alloc&) {
+      // The outputs' temporaries went with the unwinding; a song or frame this large needs
+      // more memory than the process may take (ulimit -v) or the machine has.
+      return failure(std::string(c->name) + ": out of memory: the content needs more than this process can allocate");
+    }
     // Output on stdout that never arrived (a full disk, /dev/full) is a failure too.
     if (code == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
       return failure(std::string("cannot write to standard output: ") + std::strerror(errno));
