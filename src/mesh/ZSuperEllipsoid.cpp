@@ -28,8 +28,8 @@ void ZSuperEllipsoid::invalidate(int parameterIndex) {
   sz = paramFloat(this, P::kRadiusZ);
   e1 = paramFloat(this, P::kLatitudeExponent);
   e2 = paramFloat(this, P::kLongitudeExponent);
-  rings = std::min(paramInt(this, P::kRings), kMaxGridSteps);
-  segments = std::min(paramInt(this, P::kSegments), kMaxGridSteps);
+  rings = std::clamp(paramInt(this, P::kRings), 0, kMaxGridSteps);
+  segments = std::clamp(paramInt(this, P::kSegments), 0, kMaxGridSteps);
 }
 
 void ZSuperEllipsoid::emitGridVertex(MeshEmitter& out, int i, int j) const {

@@ -37,8 +37,8 @@ void ZSupershape3D::invalidate(int parameterIndex) {
   using P = SupershapeParameters;
   latitude = readProfile(this, P::kLatitude);
   longitude = readProfile(this, P::kLongitude);
-  rings = std::min(paramInt(this, P::kRings), kMaxGridSteps);
-  segments = std::min(paramInt(this, P::kSegments), kMaxGridSteps);
+  rings = std::clamp(paramInt(this, P::kRings), 0, kMaxGridSteps);
+  segments = std::clamp(paramInt(this, P::kSegments), 0, kMaxGridSteps);
 }
 
 Vec4 ZSupershape3D::surface(float phi, float theta) const {
