@@ -74,6 +74,20 @@ TEST(EnvelopeTest, AttackTimeZeroStartsAtFullLevelAfterTheStartDelay) {
   EXPECT_NEAR(gain[1], 1.0f, 1e-3f);
 }
 
+// A note-on restarts the gain from 0 with the curve: a note played again while its voice
+// holds the sustain level fades in afresh instead of jumping from where it was.
+TEST(EnvelopeTest, NoteOnRestartsTheGainFromZero) {
+  Patch patch;
+  buildGain(patch, {{kAttack, 0.1f}, {kDecay, 0.0f}, {kSustain, 0.0f}});
+  patch.instrument.queueNoteOn(60, 100);
+  std::vector<float> held = patch.record(1, 40);
+  ASSERT_NEAR(held.back(), 1.0f, 1e-3f);
+  patch.instrument.queueNoteOn(60, 100);
+  std::vector<float> again = patch.record(1, 1);
+  EXPECT_EQ(again[0], 0.0f);
+  EXPECT_LT(again[255], 0.1f);  // 256 samples into a 0.1 s attack
+}
+
 TEST(EnvelopeTest, ANoteOffDuringTheAttackReleasesFromTheSustainAtTheDecayEnd) {
   // Rational bends of 0.5 are straight lines: up in 0.1 s, down to 0.5 in 0.1 s, then the
   // release falls at 1 per 0.1 s from 0.5, so it reaches 0 at 0.25 s.

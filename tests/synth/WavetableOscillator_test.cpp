@@ -96,6 +96,33 @@ TEST_F(WavetableOscillatorTest, SawSeriesIsBandLimited) {
   for (double between : {1.5, 7.5, 18.5}) EXPECT_LT(level(out.left, 880.0 * between) - fundamental, -60.0) << between;
 }
 
+// The small bank's table is the one whose partials reach just below the Nyquist frequency:
+// just past each octave boundary (where the next, shorter table takes over) the highest
+// harmonic below 19 kHz is still there at its 1/h level, and nothing lands between them.
+TEST_F(WavetableOscillatorTest, SmallBankTableKeepsHarmonicsUpToJustBelowNyquist) {
+  stage(0, 1, 0.0f, 0.0f);
+  prepare();
+  for (int table = 1; table <= 6; ++table) {
+    const double f = std::ldexp(44100.0 / 1024.0, table) * 1.03;  // table `table` takes over at 2^table * 43.07 Hz
+    Stereo out = render(100, static_cast<float>(69.0 + 12.0 * std::log2(f / 440.0)));
+    const double fundamental = level(out.left, f);
+    const int highest = static_cast<int>(19000.0 / f);
+    EXPECT_NEAR(level(out.left, highest * f) - fundamental, decibels(1.0 / highest), 1.0)
+        << "harmonic " << highest << " at " << highest * f << " Hz of " << f << " Hz";
+    EXPECT_LT(level(out.left, (highest - 0.5) * f) - fundamental, -60.0) << f << " Hz";
+  }
+  // Just below each boundary the table must hold no partials past the oversampled rate's
+  // Nyquist frequency (the sample rate): one near twice the rate would fold back to about
+  // 5 kHz, 2 rate - h f, off the harmonics.
+  for (int table = 0; table <= 5; ++table) {
+    const double f = std::ldexp(44100.0 / 1024.0, table + 1) * 0.97;
+    Stereo out = render(100, static_cast<float>(69.0 + 12.0 * std::log2(f / 440.0)));
+    const int folded = static_cast<int>((2.0 * 44100.0 - 5000.0) / f);
+    const double alias = 2.0 * 44100.0 - folded * f;
+    EXPECT_LT(level(out.left, alias) - level(out.left, f), -80.0) << "partial " << folded << " of " << f << " Hz";
+  }
+}
+
 TEST_F(WavetableOscillatorTest, UnisonCopiesAreDetunedAroundThePitch) {
   sine();
   parameter(3, 3.0f);   // one copy per channel

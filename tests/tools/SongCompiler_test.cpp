@@ -245,6 +245,25 @@ TEST(SongCompiler, ReportsErrorsWithFileAndLine) {
   }
 }
 
+// The progress text holds the position total in two digits: 99 positions compile, 100 do not.
+TEST(SongCompiler, TakesAtMost99Positions) {
+  auto song = [](int positions) {
+    std::string rows, order;
+    for (int p = 0; p < positions; ++p) {
+      rows += " 1";
+      order += " 0";
+    }
+    return "tempo 138\nmaster-gain 1\npatterns 1\npositions" + rows + "\nchannel 0\norder" + order + "\nend\n";
+  };
+  CompiledSong compiled = compileOrFail(song(99));
+  EXPECT_EQ(compiled.positionCount, 99);
+  CompiledSong refused;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(compileSong(song(100), "test.song", refused, errors));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.front(), "test.song:4: 'positions' needs the rows of 1-99 positions");
+}
+
 // Values that once crashed, hung or overflowed the synthesizer are refused with the range
 // the node is built for.
 TEST(SongCompiler, RefusesParameterValuesOutsideTheirRange) {

@@ -67,6 +67,23 @@ TEST(AmplitudeModulationTest, EachTermAtItsLevel) {
   }
 }
 
+// Each channel multiplies its own two inputs: the right channel's product holds the sum and
+// difference of the right inputs' frequencies, and nothing of the left ones'.
+TEST(AmplitudeModulationTest, RightChannelCarriesTheProductOfTheRightInputs) {
+  Stereo a = sine(16384, bin(186), 0.5), b = sine(16384, bin(56), 0.5);
+  const Stereo rightA = sine(16384, bin(400), 0.5), rightB = sine(16384, bin(100), 0.5);
+  a.right = rightA.left;
+  b.right = rightB.left;
+  RingRig rig({0, -200, -200}, true, true);
+  Stereo out = rig.run(a, b);
+  EXPECT_NEAR(amplitude(out.right, bin(500)), 0.125, 2e-3);
+  EXPECT_NEAR(amplitude(out.right, bin(300)), 0.125, 2e-3);
+  EXPECT_NEAR(amplitude(out.right, bin(242)), 0.0, 2e-3);
+  EXPECT_NEAR(amplitude(out.right, bin(130)), 0.0, 2e-3);
+  EXPECT_NEAR(amplitude(out.left, bin(242)), 0.125, 2e-3);
+  EXPECT_NEAR(amplitude(out.left, bin(500)), 0.0, 2e-3);
+}
+
 TEST(AmplitudeModulationTest, SumFrequenciesAboveNyquistDoNotFoldBack) {
   // 15 kHz times 12 kHz gives 3 kHz and 27 kHz; at the base rate 27 kHz would fold to 17.1 kHz.
   RingRig rig({0, -200, -200}, true, true);

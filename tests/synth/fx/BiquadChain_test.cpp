@@ -85,3 +85,23 @@ TEST(BiquadChain, PairRunIsEachChannelsOwnRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// After clearState the chain starts from silence in every section, as a fresh one: zeros in
+// give zeros out, for each section count, also when it runs fewer sections than it holds.
+TEST(BiquadChain, ClearStateSilencesEverySection) {
+  for (int count = 1; count <= 5; ++count) {
+    BiquadChain chain = gliding(5, 7u + count, 1.0);  // state in all five sections
+    chain.sectionCount = count;
+    std::vector<float> in = noise(64, 3u), out(64);
+    chain.run(in.data(), out.data(), 64);
+    chain.clearState();
+    chain.sectionCount = 5;
+    std::vector<float> zeros(64, 0.0f);
+    chain.run(zeros.data(), out.data(), 64);
+    for (int j = 0; j < 64; ++j) ASSERT_EQ(out[j], 0.0f) << count << " sections run, sample " << j;
+  }
+}
+
+}  // namespace

@@ -120,6 +120,22 @@ TEST(EqualizerTest, CornersStayWithinTwentyHertzAndTwentyKilohertz) {
   }
 }
 
+// A note-on starts both channels' shelves from silence (in a voice, whose graph takes
+// notes): after a loud, low signal the filters' memories would ring on into the silence.
+TEST(EqualizerTest, NoteOnClearsBothChannelsChains) {
+  FxRig rig(kEqualizerCode, 0);
+  configure(rig, {12.0f, 12.0f, 400.0f, 9000.0f});
+  Stereo loud = sine(2048, 60.0, 0.9);
+  loud.right = sine(2048, 45.0, 0.9).left;
+  rig.run(loud);
+  rig.noteOn(60);
+  Stereo after = rig.run(silence(512));
+  for (size_t j = 0; j < after.left.size(); ++j) {
+    ASSERT_NEAR(after.left[j], 0.0f, 1e-6f) << "left " << j;
+    ASSERT_NEAR(after.right[j], 0.0f, 1e-6f) << "right " << j;
+  }
+}
+
 TEST(EqualizerTest, GainChangesGlideAcrossTheNextBlock) {
   // A boost switched on between blocks reaches its full level one block later.
   FxRig rig(kEqualizerCode);

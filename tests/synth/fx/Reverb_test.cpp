@@ -205,15 +205,19 @@ TEST(ReverbTest, RoomShapesAndMatricesOutsideTheTablesTakeTheNearest) {
   EXPECT_EQ(rig.node()->tailTime(), std::floor(2.6223f * 44100.0f * (33.0f / 330.0f)) / 44100.0f);
 }
 
+// The lines and the damping filters' states: with a high decay far faster than the low one
+// the damping filter holds the recent past, which would feed the cleared lines again.
 TEST(ReverbTest, ChangingTheSizeClearsTheHistory) {
-  ReverbRig rig({0, 0, 33, -10, -10, 0, 0, 0, 0, -200, 0});
-  Stereo before = rig.run(impulse(8192));
-  double energy = 0;
-  for (float v : before.left) energy += v * v;
-  ASSERT_GT(energy, 0.01);
-  rig.set(3, 34);
-  Stereo after = rig.run(silence(20000));
-  for (size_t j = 0; j < after.left.size(); ++j) ASSERT_NEAR(after.left[j], 0.0f, 1e-12f) << j;
+  for (float highDecay : {-10.0f, -400.0f}) {
+    ReverbRig rig({0, 0, 33, -10, highDecay, 0, 0, 0, 0, -200, 0});
+    Stereo before = rig.run(impulse(8192));
+    double energy = 0;
+    for (float v : before.left) energy += v * v;
+    ASSERT_GT(energy, 1e-5) << highDecay;
+    rig.set(3, 34);
+    Stereo after = rig.run(silence(20000));
+    for (size_t j = 0; j < after.left.size(); ++j) ASSERT_NEAR(after.left[j], 0.0f, 1e-12f) << highDecay << " " << j;
+  }
 }
 
 }  // namespace
