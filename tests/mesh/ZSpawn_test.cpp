@@ -5,6 +5,7 @@
 #include "base/Noise.h"
 #include "gpu/MatrixProbe.h"
 #include "mesh/CopyProbe.h"
+#include "mesh/MeshParameters.h"
 #include "mesh/VertexRecorder.h"
 #include "mesh/ZSpawn.h"
 
@@ -105,6 +106,11 @@ TEST_F(SpawnTest, SameParametersPlaceEveryCopyIdenticallyAndOneMoreCopyKeepsTheO
     EXPECT_EQ(more[k].color[3], static_cast<float>(k) / 7);
     EXPECT_NE(otherSeed[k].model.m[12], first[k].model.m[12]);
   }
+}
+
+// A copy count of 2^31 - 1 (once a hang at 11 GB) draws the most copies a Spawn draws.
+TEST_F(SpawnTest, CopiesPastTheLimitDrawTheLimit) {
+  EXPECT_EQ(draw(1, INT32_MAX).size(), static_cast<size_t>(SpawnParameters::kMaxCopies));
 }
 
 TEST_F(SpawnTest, NoCopiesDrawNothing) {
