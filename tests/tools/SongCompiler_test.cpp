@@ -161,7 +161,7 @@ TEST(SongCompiler, ShowSongHasTheShowConstants) {
   EXPECT_EQ(song.channelCount, 13);
   EXPECT_EQ(song.sectionCount, 4);
   EXPECT_EQ(song.positionCount, 6);
-  EXPECT_EQ(song.patternCount, 49);
+  EXPECT_EQ(song.patternCount, 56);
   EXPECT_EQ(song.masterGain, 0.7178580164909363f);
   EXPECT_EQ(song.rowsPerPosition, std::vector<uint16_t>(6, 256));
 }
