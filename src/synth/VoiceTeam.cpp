@@ -11,7 +11,7 @@ namespace {
 // hand-outs takes some microseconds, an instrument's effects some tens) before it sleeps
 // until the next hand-out; the leader as long for the voices still rendering. Sleeping
 // keeps a busy machine's processors for the threads that have work.
-constexpr auto kSpinTime = std::chrono::microseconds(100);
+constexpr auto kSpinTime = std::chrono::microseconds(30);
 
 // Counts the pauses of a spin and says when its time is up (the clock is read every 64).
 class Spin {

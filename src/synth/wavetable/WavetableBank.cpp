@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "synth/wavetable/PartialPhaseSets.h"
 
@@ -113,7 +112,9 @@ const Wavetable& WavetableBank::table(int index) {
     // two threads at once start it once.
     if (!worker_.running() && table->list) worker_.start();
     guard.unlock();
-    while (table->pending.load(std::memory_order_acquire)) std::this_thread::yield();
+    // Asleep rather than yielding: the worker runs at idle priority, on a processor that
+    // nothing else wants, such as the one this thread leaves.
+    while (table->pending.load(std::memory_order_acquire)) table->pending.wait(true, std::memory_order_acquire);
     return *table;
   }
   if (doneList_.front != table) {
@@ -135,6 +136,7 @@ bool WavetableBank::makeNextPending() {
   generator_->make(*table, spectrumCopy_, gain_, settings_);
   std::lock_guard<std::mutex> guard(lock_);
   table->pending.store(false, std::memory_order_release);
+  table->pending.notify_all();
   if (table->priority) {
     doneList_.pushFront(table);
   } else {
