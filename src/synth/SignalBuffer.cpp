@@ -48,6 +48,35 @@ constexpr NoiseSteps makeNoiseSteps() {
 
 constexpr NoiseSteps kNoiseSteps = makeNoiseSteps();
 
+// One channel's noise, one step per sample from `seed` on.
+[[gnu::always_inline]] inline void addNoise(float* samples, int frames, uint32_t& seed) {
+  int j = 0;
+  // Eight steps at once, each taken straight from the seed before them, so that the
+  // compiler can run them in vector lanes; the seeds are the ones step after step gives.
+  for (; j + kNoiseLanes <= frames; j += kNoiseLanes) {
+    for (int k = 0; k < kNoiseLanes; ++k)
+      samples[j + k] += denormalNoise(kNoiseSteps.multiplier[k] * seed + kNoiseSteps.increment[k]);
+    seed = kNoiseSteps.multiplier[kNoiseLanes - 1] * seed + kNoiseSteps.increment[kNoiseLanes - 1];
+  }
+  for (; j < frames; ++j) {
+    seed = seed * kNoiseMultiplier + kNoiseIncrement;
+    samples[j] += denormalNoise(seed);
+  }
+}
+
+void addNoiseNarrow(float* samples, int frames, uint32_t& seed) { addNoise(samples, frames, seed); }
+
+// The same steps with eight 32-bit multiplies in one instruction, where the processor has AVX2.
+__attribute__((target("avx2"))) void addNoiseWide(float* samples, int frames, uint32_t& seed) {
+  addNoise(samples, frames, seed);
+}
+
+// Asked once, while the program starts (hence the explicit detection).
+const bool kWideNoise = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
 }  // namespace
 
 void restartBufferSeeds() { gBufferSeed = kFirstBufferSeed; }
@@ -158,24 +187,9 @@ void SignalBuffer::fadeOut() {
     for (int j = 0; j < frameCount; ++j) channel[c][j] *= static_cast<float>(frameCount - 1 - j) / last;
 }
 
-// Eight 32-bit multiplies in one instruction where the processor has AVX2; the same steps.
-__attribute__((target_clones("avx2", "default"))) void SignalBuffer::addDenormalNoise() {
+void SignalBuffer::addDenormalNoise() {
   ++noiseDraws;
-  for (int c = 0; c < channelCount; ++c) {
-    float* samples = channel[c];
-    int j = 0;
-    // Eight steps at once, each taken straight from the seed before them, so that the
-    // compiler can run them in vector lanes; the seeds are the ones step after step gives.
-    for (; j + kNoiseLanes <= frameCount; j += kNoiseLanes) {
-      for (int k = 0; k < kNoiseLanes; ++k)
-        samples[j + k] += denormalNoise(kNoiseSteps.multiplier[k] * noiseSeed + kNoiseSteps.increment[k]);
-      noiseSeed = kNoiseSteps.multiplier[kNoiseLanes - 1] * noiseSeed + kNoiseSteps.increment[kNoiseLanes - 1];
-    }
-    for (; j < frameCount; ++j) {
-      noiseSeed = noiseSeed * kNoiseMultiplier + kNoiseIncrement;
-      samples[j] += denormalNoise(noiseSeed);
-    }
-  }
+  for (int c = 0; c < channelCount; ++c) (kWideNoise ? addNoiseWide : addNoiseNarrow)(channel[c], frameCount, noiseSeed);
 }
 
 void SignalBuffer::release() {
