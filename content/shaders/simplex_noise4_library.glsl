@@ -11,9 +11,11 @@ const float G4 = 0.138196601125;
 float simplexCorner(vec4 cellPos, vec4 offset, vec4 d) {
   float a = texture2D(permTexture, cellPos.xy + offset.xy / 256.0).a;
   float b = texture2D(permTexture, cellPos.zw + offset.zw / 256.0).a;
-  // The permutation values a, b (k / 255) name the gradient texel k: read it at its centre,
-  // not at k / 255, where which texel comes back depends on the driver's texel addressing.
-  vec4 g = texture2D(gradTexture, (vec2(a, b) * 255.0 + 0.5) / 256.0) * 4.0 - 1.0;
+  // The permutation values a, b (k / 255) name the gradient texel k, k = 255 wrapping to
+  // texel 0 as the coordinate 1.0 does: read it at its centre, not at k / 255, where which
+  // texel comes back depends on the driver's texel addressing.
+  vec2 k = mod(floor(vec2(a, b) * 255.0 + 0.5), 255.0);
+  vec4 g = texture2D(gradTexture, (k + 0.5) / 256.0) * 4.0 - 1.0;
   float t = 0.6 - dot(d, d);
   if (t < 0.0) return 0.0;
   t *= t;

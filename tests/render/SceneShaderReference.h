@@ -161,8 +161,7 @@ class SimplexNoise4 {
     for (int k = 0; k < 4; ++k) cellPos[k] = cell[k] * (1.0f / 256) + 1.0f / 512;
     float a = texel(perm_, cellPos[0] + offset[0] / 256, cellPos[1] + offset[1] / 256)[3];
     float b = texel(perm_, cellPos[2] + offset[2] / 256, cellPos[3] + offset[3] / 256)[3];
-    // The gradient texel is the one the permutation values name, read at its centre.
-    const float* g = texel(grad_, (a * 255 + 0.5f) / 256, (b * 255 + 0.5f) / 256);
+    const float* g = texel(grad_, a, b);
     float t = 0.6f - (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3]);
     if (t < 0) return 0;
     t *= t;
