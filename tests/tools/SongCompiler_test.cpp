@@ -310,6 +310,12 @@ TEST(SongCompiler, RefusesParameterValuesOutsideTheirRange) {
       {"by number", channel("voice\n0 Filter p1=3\n"), "test.song:8: parameter 'p1' of Filter must be between 0 and 2"},
       {"through a params record", channel("voice\n0 Filter\n0 params slope=-1\n"),
        "test.song:9: parameter 'slope' of Filter must be between 0 and 2"},
+      {"a parameter change in a pattern",
+       kHeader + "pattern 1\n0 set:0.1.3=1e9\nend\nchannel 0\norder 1 0\nvoice\n1 Filter\nend\n",
+       "test.song:6: parameter 'cutoff' of Filter (slot 1 of channel 0) must be between -100 and 200"},
+      {"a settings change in a pattern",
+       kHeader + "pattern 2\n4 set:3.0.4=1e30\nend\nchannel 0\norder 0 2\nend\n",
+       "test.song:6: parameter 'legatoThreshold' of settings (slot 0 of channel 0) must be between 0 and 128"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);

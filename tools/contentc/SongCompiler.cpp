@@ -44,6 +44,7 @@ struct Channel {
 struct Event {
   int row;
   std::vector<uint32_t> words;
+  int line = 0;
 };
 
 bool parseInt(const std::string& text, long& value, int base = 10) {
@@ -98,6 +99,7 @@ class SongParser {
   void closeBlock();
   void checkChannel(const Channel& channel);
   void checkLength();
+  void checkParameterChanges();
   void pack(CompiledSong& song);
 
   std::string fileName_;
@@ -154,6 +156,7 @@ bool SongParser::parse(const std::string& text, CompiledSong& song) {
   if (patternCount_ < 0) error(last, "missing 'patterns'");
   if (channels_.empty()) error(last, "the song has no channel");
   if (tempo_ > 0 && !positions_.empty()) checkLength();
+  checkParameterChanges();
   // Errors found when a channel closes belong to earlier lines: report them all in line order.
   auto lineOf = [this](const std::string& e) { return std::atol(e.c_str() + fileName_.size() + 1); };
   std::stable_sort(errors_.begin(), errors_.end(),
@@ -169,6 +172,33 @@ void SongParser::closeBlock() {
   error(blockLine_, std::string(block_ == kChannel ? "channel" : "pattern") + " without 'end'");
   if (block_ == kChannel) checkChannel(channels_.back());
   block_ = kTop;
+}
+
+// A parameter change in a pattern reaches the node in its slot of every channel that plays
+// the pattern; its value must be one that node takes.
+void SongParser::checkParameterChanges() {
+  for (size_t c = 0; c < channels_.size(); ++c) {
+    const Channel& channel = channels_[c];
+    for (int p : std::set<int>(channel.order.begin(), channel.order.end())) {
+      auto pattern = patterns_.find(p);
+      if (pattern == patterns_.end()) continue;
+      for (const Event& e : pattern->second) {
+        if (e.words.size() != 2 || !(e.words[0] & 0x80000000u)) continue;
+        const int32_t id = static_cast<int32_t>(e.words[0] & 0x7FFFFFFFu);
+        const int section = sectionOf(id), slot = nodeOf(id);
+        if (section < 0 || section >= kSongSectionCount) continue;
+        const SongNodeType* type = section == 3 && slot == 0 ? &songSettingsType() : nullptr;
+        for (const NodeRecord& r : channel.sections[section])
+          if (section != 3 && r.index == slot && r.code != kSettingsType) type = r.type;
+        const ParameterSpec* spec = songParameterSpec(type, parameterOf(id));
+        float value = 0.0f;
+        std::memcpy(&value, &e.words[1], sizeof value);
+        if (spec && !inRange(*spec, value))
+          error(e.line, "parameter '" + spec->name + "' of " + type->name + " (slot " + std::to_string(slot) +
+                            " of channel " + std::to_string(c) + ") must be " + rangeText(*spec));
+      }
+    }
+  }
 }
 
 // The soundtrack's frames are counted in 32 bits: the rows at this tempo, plus the tail.
@@ -413,7 +443,7 @@ void SongParser::patternLine(const std::vector<std::string>& tokens) {
     return error(line_, "row '" + tokens[0] + "' outside 0-255");
   for (size_t i = 1; i < tokens.size(); ++i) {
     if (tokens[i] == "---") continue;
-    Event e{static_cast<int>(row), {}};
+    Event e{static_cast<int>(row), {}, line_};
     if (!event(tokens[i], e)) return;
     if (pattern_ > 0) patterns_[pattern_].push_back(e);
   }
