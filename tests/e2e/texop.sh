@@ -59,7 +59,7 @@ expect_message() {  # expect_message CODE MESSAGE ARGS...
 mkdir "$work/folder.png"
 : > "$work/empty.png"
 echo "not an image" > "$work/text.png"
-expect_message 2 "CircleGen has no parameter 'fRadiu' (its parameters: fRadius)" CircleGen fRadiu=0.5 --shaders "$shaders" "$work/x.png"
+expect_message 2 "CircleGen has no parameter 'fRadiu' (did you mean 'fRadius'?) (its parameters: fRadius)" CircleGen fRadiu=0.5 --shaders "$shaders" "$work/x.png"
 expect_message 2 "value '1e39' for fRadius does not fit a single-precision float" CircleGen fRadius=1e39 --shaders "$shaders" "$work/x.png"
 expect_message 2 "value '1e20' for iSeed does not fit an integer" PerlinNoise iSeed=1e20 --shaders "$shaders" "$work/x.png"
 expect_message 2 "value '-2147483649' for iSeed does not fit an integer" PerlinNoise iSeed=-2147483649 --shaders "$shaders" "$work/x.png"

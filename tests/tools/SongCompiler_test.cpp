@@ -330,6 +330,35 @@ TEST(SongCompiler, RefusesParameterValuesOutsideTheirRange) {
   }
 }
 
+// Mistakes a new author makes: each gets the one message that names it, and nothing false.
+TEST(SongCompiler, NamesTheRealProblemOnlyOnce) {
+  const struct {
+    const char* what;
+    std::string source;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"patterns counts pattern 0", "tempo 138\nmaster-gain 1\npositions 4\npatterns 1\npattern 1\nend\nchannel 0\norder 0\nend\n",
+       {"test.song:5: pattern 1 needs 'patterns 2' or more: line 4 says 'patterns 1', which counts the empty "
+        "pattern 0 and allows none"}},
+      {"pattern past the count", kHeader + "pattern 3\nend\nchannel 0\norder 0 0\nend\n",
+       {"test.song:5: pattern 3 needs 'patterns 4' or more: line 4 says 'patterns 3', which counts the empty "
+        "pattern 0 and allows patterns 1-2"}},
+      {"two gains", "tempo 138\nmaster-gain 0.5 0.3\npositions 4\npatterns 2\nchannel 0\norder 1\nend\n",
+       {"test.song:2: 'master-gain' takes one number, not 2"}},
+      {"gain no number", "tempo 138\nmaster-gain loud\npositions 4\npatterns 2\nchannel 0\norder 1\nend\n",
+       {"test.song:2: 'master-gain' needs a number, not 'loud'"}},
+      {"tempo out of range", "tempo 0\nmaster-gain 1\npositions 4\npatterns 2\nchannel 0\norder 1\nend\n",
+       {"test.song:1: 'tempo' needs beats per minute (1-1000)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompiledSong song;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(compileSong(c.source, "test.song", song, errors));
+    EXPECT_EQ(errors, c.expected);
+  }
+}
+
 // A channel that the next one interrupts is still checked, and every message keeps its line.
 TEST(SongCompiler, ChannelWithoutEndIsCheckedLikeAClosedOne) {
   CompiledSong song;

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "contentc/Diagnostic.h"
 #include "contentc/SongNames.h"
 #include "contentc/TextFile.h"
 #include "synth/ParameterId.h"
@@ -85,9 +86,7 @@ class SongParser {
   bool parse(const std::string& text, CompiledSong& song);
 
  private:
-  void error(int line, const std::string& message) {
-    errors_.push_back(fileName_ + ":" + std::to_string(line) + ": " + message);
-  }
+  void error(int line, const std::string& message) { diagnostics_.push_back({line, message}); }
 
   void topLevel(const std::vector<std::string>& tokens);
   void channelLine(const std::vector<std::string>& tokens);
@@ -104,15 +103,16 @@ class SongParser {
 
   std::string fileName_;
   std::vector<std::string>& errors_;
+  std::vector<Diagnostic> diagnostics_;
   int line_ = 0;
 
   long tempo_ = -1;
   float masterGain_ = 0.0f;
-  bool hasMasterGain_ = false;
   std::vector<uint16_t> positions_;
   int positionsLine_ = 0;
   int tempoLine_ = 0;
   long patternCount_ = -1;
+  int patternsLine_ = 0;
   std::vector<Channel> channels_;
   std::map<int, std::vector<Event>> patterns_;
   std::set<std::string> constantsSeen_;
@@ -150,17 +150,14 @@ bool SongParser::parse(const std::string& text, CompiledSong& song) {
   }
   int last = line_ > 0 ? line_ : 1;
   if (block_ != kTop) closeBlock();
-  if (tempo_ < 0) error(last, "missing 'tempo'");
-  if (!hasMasterGain_) error(last, "missing 'master-gain'");
-  if (positions_.empty()) error(last, "missing 'positions'");
-  if (patternCount_ < 0) error(last, "missing 'patterns'");
+  // A constant given with a bad value has had its error already.
+  for (const char* key : {"tempo", "master-gain", "positions", "patterns"})
+    if (!constantsSeen_.count(key)) error(last, std::string("missing '") + key + "'");
   if (channels_.empty()) error(last, "the song has no channel");
   if (tempo_ > 0 && !positions_.empty()) checkLength();
   checkParameterChanges();
   // Errors found when a channel closes belong to earlier lines: report them all in line order.
-  auto lineOf = [this](const std::string& e) { return std::atol(e.c_str() + fileName_.size() + 1); };
-  std::stable_sort(errors_.begin(), errors_.end(),
-                   [&](const std::string& a, const std::string& b) { return lineOf(a) < lineOf(b); });
+  errors_ = formatDiagnostics(fileName_, diagnostics_);
   if (!errors_.empty()) return false;
   pack(song);
   return true;
@@ -224,8 +221,9 @@ void SongParser::topLevel(const std::vector<std::string>& tokens) {
     tempo_ = value;
     tempoLine_ = line_;
   } else if (key == "master-gain") {
-    if (tokens.size() != 2 || !parseFloat(tokens[1], masterGain_)) return error(line_, "'master-gain' needs a number");
-    hasMasterGain_ = true;
+    if (tokens.size() != 2)
+      return error(line_, "'master-gain' takes one number, not " + std::to_string(tokens.size() - 1));
+    if (!parseFloat(tokens[1], masterGain_)) return error(line_, "'master-gain' needs a number, not '" + tokens[1] + "'");
   } else if (key == "positions") {
     positions_.clear();
     positionsLine_ = line_;
@@ -239,6 +237,7 @@ void SongParser::topLevel(const std::vector<std::string>& tokens) {
     if (tokens.size() != 2 || !parseInt(tokens[1], value) || value < 1 || value > kMaxPatterns)
       return error(line_, "'patterns' needs the pattern count (1-256)");
     patternCount_ = value;
+    patternsLine_ = line_;
   } else if (key == "channel") {
     if (tokens.size() != 2 || !parseInt(tokens[1], value) || value != static_cast<long>(channels_.size()))
       error(line_, "expected 'channel " + std::to_string(channels_.size()) + "'");
@@ -252,8 +251,15 @@ void SongParser::topLevel(const std::vector<std::string>& tokens) {
     blockLine_ = line_;
     pattern_ = -1;
     if (patternCount_ < 0) return error(line_, "'patterns' must come before the patterns");
-    if (tokens.size() != 2 || !parseInt(tokens[1], value) || value < 1 || value >= patternCount_)
-      return error(line_, "pattern numbers are 1-" + std::to_string(patternCount_ - 1) + " (pattern 0 stays empty)");
+    if (tokens.size() != 2 || !parseInt(tokens[1], value) || value < 1 || value > kMaxPatterns - 1)
+      return error(line_, "pattern numbers are 1-" + std::to_string(std::max(1L, patternCount_ - 1)) +
+                              " (pattern 0 stays empty)");
+    // 'patterns N' counts the empty pattern 0 too, so it leaves room for patterns 1 to N-1.
+    if (value >= patternCount_)
+      return error(line_, "pattern " + tokens[1] + " needs 'patterns " + std::to_string(value + 1) +
+                              "' or more: line " + std::to_string(patternsLine_) + " says 'patterns " +
+                              std::to_string(patternCount_) + "', which counts the empty pattern 0 and allows " +
+                              (patternCount_ > 1 ? "patterns 1-" + std::to_string(patternCount_ - 1) : "none"));
     if (patterns_.count(static_cast<int>(value))) return error(line_, "pattern " + tokens[1] + " defined twice");
     pattern_ = static_cast<int>(value);
     patterns_[pattern_];

@@ -16,6 +16,7 @@
 
 #include "InputFiles.h"
 #include "OutputFile.h"
+#include "Suggestions.h"
 #include "ToolCommand.h"
 #include "ToolOptions.h"
 #include "contentc/TextFile.h"
@@ -57,6 +58,7 @@ void defineTexop(CLI::App& app) {
 }
 
 int runTexop();
+std::string operatorHelp();
 
 const ToolCommand texopCommand(
     "texop", "run one texture operator and write its output as PNG",
@@ -66,8 +68,37 @@ const ToolCommand texopCommand(
     "param=value is an operator parameter: a number for f and i parameters,\n"
     "r,g,b,a for c parameters (missing components are 0).\n"
     "operators: CircleGen CircleWaver DirectionalBlur Invert LinearColor Mix Offset Overlay\n"
-    "           PerlinNoise Supershape Threshold TransformColor\n",
-    defineTexop, runTexop);
+    "           PerlinNoise Supershape Threshold TransformColor\n"
+    "`sillow-tool texop NAME --help` lists the parameters of operator NAME.\n",
+    defineTexop, runTexop, operatorHelp);
+
+const char* kindName(char kind) {
+  switch (kind) {
+    case 'f': return "float";
+    case 'i': return "integer";
+    case 'c': return "colour r,g,b,a";
+    case 'v': return "vector x,y,z";
+  }
+  return "?";
+}
+
+// The parameters of the operator named first on the command line, for --help.
+std::string operatorHelp() {
+  if (gRequest.positional.empty()) return "";
+  const int op = textureOperatorIndex(gRequest.positional[0]);
+  if (op < 0) return "";
+  const TextureOperatorInfo& info = textureOperators()[op];
+  std::string text = std::string("\nparameters of ") + info.name + ":\n";
+  if (info.parameters.empty()) text += "  (none)\n";
+  for (const char* p : info.parameters) text += std::string("  ") + p + "  " + kindName(p[0]) + "\n";
+  return text;
+}
+
+std::vector<std::string> operatorNames() {
+  std::vector<std::string> names;
+  for (const TextureOperatorInfo& info : textureOperators()) names.push_back(info.name);
+  return names;
+}
 
 struct Image {
   int width = 0, height = 0;
@@ -133,6 +164,7 @@ std::string parseValues(const std::string& text, char kind, double values[4]) {
     if (*end != '\0' || !std::isfinite(v)) return "is not a number";
     if (std::fabs(v) > std::numeric_limits<float>::max()) return "does not fit a single-precision float";
     if (kind == 'i' && !(v > -2147483649.0 && v < 2147483648.0)) return "does not fit an integer";
+    if (kind == 'i' && v != std::floor(v)) return "is not a whole number";
     values[n++] = v;
   }
   return n > 0 ? "" : "is not a number";
@@ -166,17 +198,16 @@ std::string parseRequest(Request* r) {
   }
   if (positional.size() != 2) return "expected an operator name and an output file";
   r->op = textureOperatorIndex(positional[0]);
-  if (r->op < 0) return "unknown operator '" + positional[0] + "'";
+  if (r->op < 0) return "unknown operator '" + positional[0] + "'" + didYouMean(positional[0], operatorNames());
   r->out = positional[1];
   const TextureOperatorInfo& info = textureOperators()[r->op];
   for (const auto& [name, value] : r->params) {
-    bool known = false;
-    for (const char* p : info.parameters) known = known || name == p;
-    if (!known) {
+    const std::vector<std::string> known(info.parameters.begin(), info.parameters.end());
+    if (std::find(known.begin(), known.end(), name) == known.end()) {
       std::string names;
-      for (const char* p : info.parameters) names += std::string(names.empty() ? "" : " ") + p;
-      return std::string(info.name) + " has no parameter '" + name + "' (its parameters: " +
-             (names.empty() ? "none" : names) + ")";
+      for (const std::string& p : known) names += (names.empty() ? "" : " ") + p;
+      return std::string(info.name) + " has no parameter '" + name + "'" + didYouMean(name, known) +
+             " (its parameters: " + (names.empty() ? "none" : names) + ")";
     }
     double v[4];
     std::string problem = parseValues(value, name[0], v);

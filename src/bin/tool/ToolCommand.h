@@ -13,8 +13,10 @@ class App;
 struct ToolCommand {
   using Define = void (*)(CLI::App& app);
   using Run = int (*)();
+  // More help after the option list, from what the command line names ("texop Mix --help").
+  using ExtraHelp = std::string (*)();
   ToolCommand(const char* name, const char* summary, const char* synopsis, const char* details, Define define,
-              Run run);
+              Run run, ExtraHelp extraHelp = nullptr);
 
   const char* name;
   const char* summary;   // one line for the command list
@@ -22,6 +24,7 @@ struct ToolCommand {
   const char* details;   // printed after the option list of --help
   Define define;  // null for a command without options
   Run run;
+  ExtraHelp extraHelp;  // null for none
 };
 
 // The registered commands, in registration order.

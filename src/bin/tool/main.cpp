@@ -1,6 +1,7 @@
 // sillow-tool: exports, captures, previews, dumps and benchmarks over the engine.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Suggestions.h"
 #include "ToolCommand.h"
 
 namespace {
@@ -47,10 +49,29 @@ std::unique_ptr<CLI::App> makeParser(const ToolCommand& command) {
   return app;
 }
 
+// "" when every "--name" argument is an option of the command, else the usage error for the
+// first that is not. Checked before parsing, so that a mistyped option is named even when
+// it makes a required one look missing ("frame --tme 1").
+std::string unknownOption(const CLI::App& app, int argc, char** argv) {
+  std::vector<std::string> known;
+  for (const CLI::Option* option : app.get_options())
+    for (const std::string& name : option->get_lnames()) known.push_back("--" + name);
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg.rfind("--", 0) != 0) continue;
+    const std::string name = arg.substr(0, arg.find('='));
+    if (std::find(known.begin(), known.end(), name) == known.end())
+      return "unknown option '" + name + "'" + didYouMean(name, known);
+  }
+  return "";
+}
+
 }  // namespace
 
-ToolCommand::ToolCommand(const char* n, const char* s, const char* u, const char* d, Define def, Run r)
-    : name(n), summary(s), synopsis(u), details(d), define(def), run(r) {
+ToolCommand::ToolCommand(const char* n, const char* s, const char* u, const char* d, Define def, Run r,
+                         ExtraHelp extra)
+    : name(n), summary(s), synopsis(u), details(d), define(def), run(r), extraHelp(extra) {
   registry().push_back(this);
 }
 
@@ -76,10 +97,12 @@ int main(int argc, char** argv) {
   for (const ToolCommand* c : registry()) {
     if (std::strcmp(c->name, argv[1]) != 0) continue;
     std::unique_ptr<CLI::App> app = makeParser(*c);
+    if (std::string problem = unknownOption(*app, argc, argv); !problem.empty()) return usageError(*c, problem);
     try {
       app->parse(argc - 1, argv + 1);
     } catch (const CLI::CallForHelp&) {
       std::fputs(app->help().c_str(), stdout);
+      if (c->extraHelp) std::fputs(c->extraHelp().c_str(), stdout);
       return 0;
     } catch (const CLI::ParseError& e) {
       return usageError(*c, e.what());
@@ -97,7 +120,9 @@ int main(int argc, char** argv) {
       return failure(std::string("cannot write to standard output: ") + std::strerror(errno));
     return code;
   }
-  std::fprintf(stderr, "sillow-tool: unknown command '%s'\n", argv[1]);
+  std::vector<std::string> names;
+  for (const ToolCommand* c : registry()) names.push_back(c->name);
+  std::fprintf(stderr, "sillow-tool: unknown command '%s'%s\n", argv[1], didYouMean(argv[1], names).c_str());
   printOverview(stderr);
   return 2;
 }
