@@ -65,6 +65,13 @@ TEST(SceneCompilerTest, RejectsBadInputWithFileAndLine) {
       {head + "node Text at 0 0\n  text \"open\n", "bad.scene:3: unterminated string"},
       // A material's uniform names are those of the program above it; none here.
       {head + "node Material at 0 0\n  cColor 1 1 1 1\n", "bad.scene:3: unknown parameter 'cColor' for Material (no Program above it)"},
+      // A program above it that lists no uniform names, or others.
+      {head + "node Program at 0 0\nnode Material at 0 1\n  cColor 1 1 1 1\n",
+       "bad.scene:4: unknown parameter 'cColor' for Material (its Program at page 0 (0, 0), line 2, has no 'uniforms' "
+       "line: list the names there)"},
+      {head + "node Program at 0 0\n  uniforms cColour fTime\nnode Material at 0 1\n  cColor 1 1 1 1\n",
+       "bad.scene:5: unknown parameter 'cColor' for Material (its Program at page 0 (0, 0), line 2, declares only "
+       "cColour fTime)"},
       // Keys and parameters given twice.
       {head + "node Pass at 0 0 span 2 span 3\n", "bad.scene:2: 'span' given twice"},
       {head + "node Function at 0 0 name a name b\n", "bad.scene:2: 'name' given twice"},
@@ -332,7 +339,7 @@ TEST(SceneCompilerTest, DumpSceneCommandWritesTheBuiltinSceneBack) {
   EXPECT_EQ(readFile(file), text);
 
   EXPECT_EQ(run("--verbose", none), 2);
-  EXPECT_EQ(readFile(dir / "err.txt").rfind("sillow-tool: The following argument was not expected: --verbose\n", 0), 0u);
+  EXPECT_EQ(readFile(dir / "err.txt").rfind("sillow-tool: unknown option '--verbose'\n", 0), 0u);
   std::filesystem::remove_all(dir);
 }
 

@@ -10,6 +10,13 @@
 
 struct SceneModel;
 
+// Where a shader text came from: a file of its own (first line 1) or the lines of an inline
+// text in the scene.
+struct ShaderOrigin {
+  std::string file;
+  int firstLine = 1;
+};
+
 // The packed arrays of one scene, owned; packed() views them in the loader's layout.
 class CompiledScene {
  public:
@@ -28,6 +35,7 @@ class CompiledScene {
   std::vector<std::string> stringValues;
   std::vector<uint16_t> driverRefs;
   std::vector<float> driverScales;
+  std::vector<ShaderOrigin> shaderOrigins;  // one per shader text; not packed
 
   // Valid while this object lives and its arrays are unchanged.
   PackedScene packed() const;
@@ -37,7 +45,7 @@ class CompiledScene {
 };
 
 // Compiles scene text. fileName is used in messages; shader files named by the text are looked
-// up in shaderDir, then beside fileName. On error returns false with "file:line: message" in error.
+// up beside fileName, then in shaderDir. On error returns false with "file:line: message" in error.
 bool compileScene(const std::string& text, const std::string& fileName, const std::string& shaderDir,
                   CompiledScene& out, std::string& error);
 

@@ -32,6 +32,8 @@ struct SceneNode {
   int effect = -1;                        // post effects: index into the effect definitions
   std::vector<std::string> uniformNames;  // program nodes and effect definitions
   std::string source;                     // shader nodes
+  std::string sourceFile;                 // the file the source was read from, or the scene's own
+  int sourceLine = 0;                     // the line of that file where the source starts
   std::vector<SceneParam> params;         // own parameters, then one per program uniform
 };
 

@@ -104,6 +104,7 @@ CompiledScene packScene(const SceneModel& model) {
       for (const SceneParam& p : n.params)
         if (p.kind == 'L') out.shaderLinks.push_back(static_cast<uint16_t>(p.function));
       out.shaderSources.push_back(n.source);
+      out.shaderOrigins.push_back({n.sourceFile, n.sourceLine});
     } else if (isPostEffectType(n.type)) {
       out.effectRefs.push_back(static_cast<uint8_t>(n.effect));
     }

@@ -160,6 +160,19 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// What a material's unknown parameter says about the program it reads: none above it, one
+// without a 'uniforms' line, or the names that program does declare.
+std::string materialHint(const SceneModel& model, int program) {
+  if (program < 0 || model.nodes[program].type != kProgram) return " (no Program above it)";
+  const SceneNode& p = model.nodes[program];
+  const std::string where = "its Program at page " + std::to_string(p.page) + " (" + std::to_string(p.column) + ", " +
+                            std::to_string(p.row) + "), line " + std::to_string(p.line) + ",";
+  if (p.uniformNames.empty()) return " (" + where + " has no 'uniforms' line: list the names there)";
+  std::string names;
+  for (const std::string& n : p.uniformNames) names += " " + n;
+  return " (" + where + " declares only" + names + ")";
+}
+
 class Reader {
  public:
   Reader(const std::string& text, const std::string& fileName, const std::string& shaderDir)
@@ -241,12 +254,18 @@ void Reader::readSource(RawNode& raw, const std::vector<Token>& t, int line, siz
   if (hasSourceLine(raw)) throw SceneError(line, "parameter 'source' set twice");
   raw.lines.push_back({line, t, true});
   if (t.size() == 3 && t[1].text == "file" && t[2].quoted) {
+    // The scene's own folder first, so that a file beside it wins over a built-in one.
     bool found = false;
-    std::string text = readFile(shaderDir_ + "/" + t[2].text, found);
-    if (!found) text = readFile(directoryOf(fileName_) + "/" + t[2].text, found);
-    if (!found) throw SceneError(line, "shader file " + quote(t[2].text) + " not found");
+    std::string path = directoryOf(fileName_) + "/" + t[2].text;
+    std::string text = readFile(path, found);
+    if (!found) text = readFile(path = shaderDir_ + "/" + t[2].text, found);
+    if (!found)
+      throw SceneError(line, "shader file " + quote(t[2].text) + " not found beside the scene (" +
+                                 directoryOf(fileName_) + ") or in " + shaderDir_);
     if (text.find('\0') != std::string::npos) throw SceneError(line, "shader file " + quote(t[2].text) + " holds a zero byte");
     raw.node.source = text;
+    raw.node.sourceFile = path;
+    raw.node.sourceLine = 1;
     return;
   }
   bool noEol = t.size() == 3 && t[2].text == "noeol" && !t[2].quoted;
@@ -269,6 +288,8 @@ void Reader::readSource(RawNode& raw, const std::vector<Token>& t, int line, siz
   }
   if (!body.empty() && !noEol) text += '\n';
   raw.node.source = text;
+  raw.node.sourceFile = fileName_;
+  raw.node.sourceLine = line + 1;
 }
 
 void Reader::readLines() {
@@ -515,7 +536,7 @@ SceneModel Reader::read() {
         applyUniformParams(raw, *names);
     for (const ParamLine& pl : raw.lines) {
       if (pl.used) continue;
-      std::string hint = raw.node.type == kMaterial && raw.node.params.size() == 3 ? " (no Program above it)" : "";
+      std::string hint = raw.node.type == kMaterial ? materialHint(model, firstInputs[i]) : "";
       throw SceneError(pl.line, "unknown parameter " + quote(pl.tokens[0].text) + " for " +
                                     nodeTypeById(raw.node.type)->name + hint);
     }

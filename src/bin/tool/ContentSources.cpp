@@ -37,7 +37,10 @@ bool compileSongSource(const std::string& path, CompiledSong* song, std::string*
 }
 
 void ContentSources::addOptions(CLI::App& app, bool scene, bool song) {
-  if (scene) app.add_option("--scene", sceneFile, "scene source to show instead of the built-in scene")->type_name("FILE");
+  if (scene) {
+    app.add_option("--scene", sceneFile, "scene source to show instead of the built-in scene")->type_name("FILE");
+    app.add_flag("--verbose", verbose, "name the file each shader text of the scene was read from");
+  }
   if (song) app.add_option("--song", songFile, "song source to play instead of the built-in song")->type_name("FILE");
 }
 
@@ -48,6 +51,10 @@ bool ContentSources::compile() {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
+  if (verbose)
+    for (size_t i = 0; i < compiledScene_.shaderOrigins.size(); ++i)
+      if (compiledScene_.shaderOrigins[i].file != sceneFile)
+        std::fprintf(stderr, "sillow-tool: shader text %zu read from %s\n", i, compiledScene_.shaderOrigins[i].file.c_str());
   return true;
 }
 

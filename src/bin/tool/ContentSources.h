@@ -11,8 +11,8 @@ namespace CLI {
 class App;
 }
 
-// Compiles a scene file; shader files are looked up in the show's content/shaders folder,
-// then beside the scene. False with "file:line: message" (or a read error) in *error.
+// Compiles a scene file; shader files are looked up beside the scene, then in the show's
+// content/shaders folder. False with "file:line: message" (or a read error) in *error.
 bool compileSceneSource(const std::string& path, CompiledScene* scene, std::string* error);
 
 // Compiles a song file. False with its "file:line: message" lines in *error.
@@ -22,8 +22,9 @@ class ContentSources {
  public:
   std::string sceneFile;  // empty: the built-in scene
   std::string songFile;   // empty: the built-in song
+  bool verbose = false;   // --verbose: name the file each shader text was read from
 
-  // Declares --scene FILE.scene and/or --song FILE.song on the command.
+  // Declares --scene FILE.scene (with --verbose) and/or --song FILE.song on the command.
   void addOptions(CLI::App& app, bool scene, bool song);
 
   // Compiles the files given; false after printing their errors to stderr.
@@ -31,6 +32,8 @@ class ContentSources {
 
   // The packed content, valid while this object lives.
   PackedScene scene() const;
+  // Where each shader text of a --scene file came from; empty for the built-in scene.
+  const std::vector<ShaderOrigin>& shaderOrigins() const { return compiledScene_.shaderOrigins; }
   PackedSong song() const;
 
  private:

@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cfenv>
 #include <cstdio>
+
+#include "base/RoundingMode.h"
 
 namespace {
 
@@ -41,10 +42,11 @@ ToolSong renderToolSong(const PackedSong& source, int channel, int threads) {
   result.song.reset(createSong(packed));
   Song* song = result.song.get();
   if (isatty(STDERR_FILENO)) gSongProgress = drawProgress;
-  std::fesetround(FE_TOWARDZERO);  // the show renders with truncating float rounding
-  unpackSong(song);
-  renderSong(song, threads);
-  std::fesetround(FE_TONEAREST);
+  {
+    ScopedRounding truncating(FE_TOWARDZERO);  // the show renders with truncating float rounding
+    unpackSong(song);
+    renderSong(song, threads);
+  }
   if (gSongProgress) std::fputc('\n', stderr);
   gSongProgress = nullptr;
   return result;
