@@ -17,7 +17,7 @@
 #include "scene/ZNode.h"
 
 bool FrameCapture::start(int width, int height, const PackedScene& scene, const PackedSong& song,
-                         std::string* error, int renderThreads, StartUpTimes* times) {
+                         std::string* error, int renderThreads, StartUpTimes* times, LoadMessages* messages) {
   if (!platform::createOffscreenContext(width, height, error)) return false;
   loadGlEntryPoints();
   const std::string missing = missingGlEntryPoint();
@@ -31,7 +31,7 @@ bool FrameCapture::start(int width, int height, const PackedScene& scene, const 
 
   gScene = new ZScene();
   gRenderContext = new ZRenderContext();
-  GlShaderBackend backend;
+  GlShaderBackend backend(messages);
   gPlayer = new ZPlayer();
   gPlayer->capture = true;
   gPlayer->renderThreads = renderThreads;

@@ -9,6 +9,7 @@
 struct PackedScene;
 struct PackedSong;
 struct StartUpTimes;
+class LoadMessages;
 
 class FrameCapture {
  public:
@@ -16,8 +17,9 @@ class FrameCapture {
   // start-up over the packed content, its soundtrack on renderThreads threads (0: one per
   // processor), storing the steps' times in *times when given. False with the reason in
   // *error on failure.
+  // Load problems go to `messages` when given (else to the show's message hooks).
   bool start(int width, int height, const PackedScene& scene, const PackedSong& song, std::string* error,
-             int renderThreads = 0, StartUpTimes* times = nullptr);
+             int renderThreads = 0, StartUpTimes* times = nullptr, LoadMessages* messages = nullptr);
 
   // Draws the show at time t (seconds) and reads the frame back as RGB rows, top row first.
   // Times must not decrease from call to call: the song cursor only moves forward.

@@ -6,6 +6,7 @@
 
 #include "factories/SceneNodeFactory.h"
 #include "gpu/ProgramRecord.h"
+#include "render/LoadMessages.h"
 #include "render/ProgramNodes.h"
 #include "render/ShaderBackend.h"
 #include "render/Shaders.h"
@@ -292,7 +293,11 @@ void Loader::readProgramValues(ZNode* node, const ProgramRecord* record, int kep
     for (int j = 0; j < record->uniformCount; ++j)
       if (std::strcmp(record->customUniforms[j].name, name.c_str()) == 0) match = j;
     if (match < 0) {
-      gSceneMessage(kMissingUniform);
+      if (backend.messages) {
+        backend.messages->missingUniform(*node, name.c_str());
+      } else {
+        gSceneMessage(kMissingUniform);
+      }
       continue;
     }
     int index = kept + match;

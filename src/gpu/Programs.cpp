@@ -68,7 +68,7 @@ void classifyUniform(ProgramRecord& record, const char* name, int location) {
 
 void (*gShaderLogMessage)(const char* log) = logToStderr;
 
-bool compileShaderTexts(unsigned& shader, unsigned glType, const std::vector<const char*>& texts) {
+bool compileShaderTexts(unsigned& shader, unsigned glType, const std::vector<const char*>& texts, std::string* log) {
   if (shader) glDeleteShader(shader);
   shader = glCreateShader(glType);
   glShaderSource(shader, static_cast<GLsizei>(texts.size()), texts.data(), nullptr);
@@ -77,13 +77,17 @@ bool compileShaderTexts(unsigned& shader, unsigned glType, const std::vector<con
   GLint status = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
   if (status) return true;
-  char log[2048] = {};
-  glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-  if (gShaderLogMessage) gShaderLogMessage(log);
+  char text[2048] = {};
+  glGetShaderInfoLog(shader, sizeof(text), nullptr, text);
+  if (log) {
+    *log = text;
+  } else if (gShaderLogMessage) {
+    gShaderLogMessage(text);
+  }
   return false;
 }
 
-void linkProgram(ProgramRecord& record, unsigned first, unsigned second) {
+void linkProgram(ProgramRecord& record, unsigned first, unsigned second, std::string* log) {
   record.error = nullptr;
   if (record.program) glDeleteProgram(record.program);
   record.program = glCreateProgram();
@@ -95,8 +99,9 @@ void linkProgram(ProgramRecord& record, unsigned first, unsigned second) {
   glGetProgramiv(record.program, GL_LINK_STATUS, &status);
   if (!status) {
     record.error = "Linking error.";
-    char scratch[500];
-    glGetProgramInfoLog(record.program, sizeof(scratch), nullptr, scratch);
+    char text[2048] = {};
+    glGetProgramInfoLog(record.program, sizeof(text), nullptr, text);
+    if (log) *log = text;
     return;
   }
 

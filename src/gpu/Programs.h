@@ -2,6 +2,7 @@
 // GL programs: compiling shader texts, linking program records with their uniform scan,
 // and making a record current with its built-in uniforms and textures.
 
+#include <string>
 #include <vector>
 
 #include "gpu/ProgramRecord.h"
@@ -11,12 +12,15 @@
 extern void (*gShaderLogMessage)(const char* log);
 
 // Compiles the texts, in order, into `shader` (replacing the one it names) of the given GL
-// type. False after a failed compilation, whose log went to gShaderLogMessage.
-bool compileShaderTexts(unsigned& shader, unsigned glType, const std::vector<const char*>& texts);
+// type. False after a failed compilation, whose log goes to *log when given, else to
+// gShaderLogMessage.
+bool compileShaderTexts(unsigned& shader, unsigned glType, const std::vector<const char*>& texts,
+                        std::string* log = nullptr);
 
 // Links first and second into the record's (new) program and classifies its active uniforms.
-// On failure the record keeps its previous uniform table and shaders, with "Linking error.".
-void linkProgram(ProgramRecord& record, unsigned first, unsigned second);
+// On failure the record keeps its previous uniform table and shaders, with "Linking error.",
+// and the link log goes to *log when given (the show drops it).
+void linkProgram(ProgramRecord& record, unsigned first, unsigned second, std::string* log = nullptr);
 
 // Makes the record's program current (the GL call only when another one is).
 void makeProgramCurrent(ProgramRecord* record);

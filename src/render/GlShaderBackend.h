@@ -5,6 +5,7 @@
 
 class GlShaderBackend : public ShaderBackend {
  public:
+  explicit GlShaderBackend(LoadMessages* sink = nullptr) { messages = sink; }
   void compileShader(ZShader* shader) override;
   void linkProgramNode(ZProgramNode* node) override;
   void linkEffectDefinition(ZCreatePPEffect* node, ZNode* operatorVertexSource) override;

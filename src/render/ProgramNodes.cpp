@@ -29,26 +29,30 @@ unsigned shaderOf(ZNode* node, int requiredType = 0) {
 
 }  // namespace
 
-void compileShader(ZShader* node) {
-  node->error = nullptr;
-  if (node->typeId == ZShader::kLibraryType) return;
+std::vector<const char*> shaderTexts(const ZShader* node) {
   std::vector<const char*> sources{node->source ? node->source : ""};
   for (int i = 1; i <= ZShader::kLibraryLinks && i < node->paramCount; ++i)
     if (const char* text = librarySource(node->params[i])) sources.push_back(text);
-  if (!compileShaderTexts(node->shader, node->glType, sources)) node->error = "Compile error.";
+  return sources;
 }
 
-void linkProgramNode(ZProgramNode* node) {
-  linkProgram(node->record, shaderOf(resolve(node->input(0))), shaderOf(resolve(node->input(1))));
+void compileShader(ZShader* node, std::string* log) {
+  node->error = nullptr;
+  if (node->typeId == ZShader::kLibraryType) return;
+  if (!compileShaderTexts(node->shader, node->glType, shaderTexts(node), log)) node->error = "Compile error.";
 }
 
-void linkEffectDefinition(ZCreatePPEffect* node, ZNode* vertexSource) {
+void linkProgramNode(ZProgramNode* node, std::string* log) {
+  linkProgram(node->record, shaderOf(resolve(node->input(0))), shaderOf(resolve(node->input(1))), log);
+}
+
+void linkEffectDefinition(ZCreatePPEffect* node, ZNode* vertexSource, std::string* log) {
   ZNode* vertex = vertexSource ? resolve(vertexSource->input(0)) : nullptr;
   ZNode* fragment = resolve(node->input(0));
   if (!vertex || vertex->typeId != kVertexShader || !fragment || fragment->typeId != kFragmentShader) return;
   unsigned vs = shaderOf(vertex), fs = shaderOf(fragment);
   if (vs == node->record.vertexShader && fs == node->record.fragmentShader) return;
-  linkProgram(node->record, vs, fs);
+  linkProgram(node->record, vs, fs, log);
 }
 
 void useProgramRecord(ProgramRecord* record, ZNode* node, int first) {

@@ -2,6 +2,9 @@
 // The scene's side of programs: compiling shader nodes, linking program nodes and operator
 // definitions, and feeding a record's uniforms and input textures from a node.
 
+#include <string>
+#include <vector>
+
 class ZNode;
 class ZShader;
 class ZProgramNode;
@@ -9,15 +12,19 @@ class ZCreatePPEffect;
 struct ProgramRecord;
 
 // Compiles a vertex or fragment shader node from its own source followed by the library
-// texts its links reach. Library nodes (33) are never compiled.
-void compileShader(ZShader* shader);
+// texts its links reach. Library nodes (33) are never compiled. A failed compilation's log
+// goes to *log when given, else to gShaderLogMessage.
+void compileShader(ZShader* shader, std::string* log = nullptr);
+// The texts compileShader compiles, in order: the node's own, then its libraries'.
+std::vector<const char*> shaderTexts(const ZShader* shader);
 
-// Program node: links its record from the shaders of its resolved inputs 0 and 1.
-void linkProgramNode(ZProgramNode* node);
+// Program node: links its record from the shaders of its resolved inputs 0 and 1; a failed
+// link's log goes to *log when given.
+void linkProgramNode(ZProgramNode* node, std::string* log = nullptr);
 // Operator definition: links its record from the operator vertex shader (the resolved first
 // input of vertexSource, type 31) and its own resolved input 0 (type 32), only when both
 // have those types and the pair differs from the record's stored shaders.
-void linkEffectDefinition(ZCreatePPEffect* node, ZNode* vertexSource);
+void linkEffectDefinition(ZCreatePPEffect* node, ZNode* vertexSource, std::string* log = nullptr);
 
 // Makes the record's program current and uploads the custom uniforms from the node's
 // parameters first, first + 1, ..., then render-target size and matrices.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "contentc/SceneChecks.h"
 #include "contentc/SceneModel.h"
 #include "contentc/TextFile.h"
 
@@ -83,6 +84,10 @@ bool compileScene(const std::string& text, const std::string& fileName, const st
   SceneModel model;
   if (!readSceneText(text, fileName, shaderDir, model, error)) return false;
   out = packScene(model);
+  const int lastLine = std::max<int>(1, std::count(text.begin(), text.end(), '\n'));
+  std::vector<Diagnostic> warnings = checkScene(model, lastLine);
+  for (Diagnostic& d : warnings) d.message = "warning: " + d.message;
+  out.warnings = formatDiagnostics(fileName, warnings);
   return true;
 }
 
@@ -154,6 +159,7 @@ int compileSceneFile(const std::string& input, const std::string& output) {
                  lastLine > 0 ? lastLine : 1);
     return 1;
   }
+  for (const std::string& warning : scene.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   std::ofstream out(output, std::ios::binary);
   out << sceneCppSource(scene);
   out.close();

@@ -36,6 +36,8 @@ class CompiledScene {
   std::vector<uint16_t> driverRefs;
   std::vector<float> driverScales;
   std::vector<ShaderOrigin> shaderOrigins;  // one per shader text; not packed
+  std::vector<int> nodeLines;               // the source line of each node record; not packed
+  std::vector<std::string> warnings;        // "file:line: warning: ..." of the content checks
 
   // Valid while this object lives and its arrays are unchanged.
   PackedScene packed() const;

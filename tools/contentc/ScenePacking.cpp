@@ -97,6 +97,7 @@ CompiledScene packScene(const SceneModel& model) {
   // Creation: records, shader links and texts, effect references (record order).
   for (const SceneNode& n : model.nodes) {
     out.pageNodeCounts[n.page] += 1;
+    out.nodeLines.push_back(n.line);
     const uint8_t record[4] = {static_cast<uint8_t>(n.type), static_cast<uint8_t>(n.span),
                                static_cast<uint8_t>(n.column), static_cast<uint8_t>(n.row)};
     out.sceneNodeRecords.insert(out.sceneNodeRecords.end(), record, record + 4);

@@ -54,7 +54,9 @@ int runBenchFrames() {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   FrameCapture capture;
   std::string error;
-  if (!capture.start(gOptions.width, gOptions.height, gOptions.content.scene(), gOptions.content.song(), &error))
+  SceneMessages messages = gOptions.content.loadMessages();
+  if (!capture.start(gOptions.width, gOptions.height, gOptions.content.scene(), gOptions.content.song(), &error, 0,
+                     nullptr, &messages))
     return failure(error);
 
   constexpr int kBareFrames = 60;

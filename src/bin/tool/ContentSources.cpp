@@ -51,11 +51,17 @@ bool ContentSources::compile() {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
+  for (const std::string& warning : compiledScene_.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   if (verbose)
     for (size_t i = 0; i < compiledScene_.shaderOrigins.size(); ++i)
       if (compiledScene_.shaderOrigins[i].file != sceneFile)
         std::fprintf(stderr, "sillow-tool: shader text %zu read from %s\n", i, compiledScene_.shaderOrigins[i].file.c_str());
   return true;
+}
+
+SceneMessages ContentSources::loadMessages() const {
+  return SceneMessages(scene(), sceneFile.empty() ? nullptr : &compiledScene_, sceneFile,
+                       [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
 }
 
 PackedScene ContentSources::scene() const { return sceneFile.empty() ? kBuiltinScene : compiledScene_.packed(); }

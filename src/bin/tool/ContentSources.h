@@ -6,6 +6,7 @@
 
 #include "contentc/SceneCompiler.h"
 #include "contentc/SongCompiler.h"
+#include "SceneMessages.h"
 
 namespace CLI {
 class App;
@@ -32,6 +33,9 @@ class ContentSources {
 
   // The packed content, valid while this object lives.
   PackedScene scene() const;
+  // The load messages of scene(): shader errors at their files and lines, missing uniforms
+  // by program, each as one message to stderr.
+  SceneMessages loadMessages() const;
   // Where each shader text of a --scene file came from; empty for the built-in scene.
   const std::vector<ShaderOrigin>& shaderOrigins() const { return compiledScene_.shaderOrigins; }
   PackedSong song() const;

@@ -61,13 +61,17 @@ const ToolCommand framesCommand(
     "--out - writes the frames as raw RGB24, top row first, to stdout.\n",
     defineFrames, runFrames);
 
-bool startCapture(FrameCapture& capture) {
-  if (!gOptions.content.compile()) return false;
+bool startCapture(FrameCapture& capture, SceneMessages& messages) {
   // Frames need no display: SDL's offscreen driver gives a GL context without an X server.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
-  if (!capture.start(gOptions.width, gOptions.height, gOptions.content.scene(), gOptions.content.song(), &error)) {
+  if (!capture.start(gOptions.width, gOptions.height, gOptions.content.scene(), gOptions.content.song(), &error, 0,
+                     nullptr, &messages)) {
     failure(error);
+    return false;
+  }
+  if (messages.failed()) {
+    failure("the scene's shaders do not build (see above); nothing written");
     return false;
   }
   return true;
@@ -76,8 +80,10 @@ bool startCapture(FrameCapture& capture) {
 int runFrame() {
   OutputFile out(gOptions.out);
   if (!out.error().empty()) return failure(out.error());
+  if (!gOptions.content.compile()) return 1;
+  SceneMessages messages = gOptions.content.loadMessages();
   FrameCapture capture;
-  if (!startCapture(capture)) return 1;
+  if (!startCapture(capture, messages)) return 1;
   std::vector<uint8_t> rgb;
   capture.renderFrame(captureFrameTime(gOptions.time, 0, 1.0), &rgb);
   std::string error;
@@ -96,8 +102,10 @@ int runFrames() {
   const long count = captureFrameCount(from, to, fps);
   if (count < 0) return usageError(framesCommand, "more than " + std::to_string(kMaxCaptureFrames) + " frames");
 
+  if (!gOptions.content.compile()) return 1;
+  SceneMessages messages = gOptions.content.loadMessages();
   FrameCapture capture;
-  if (!startCapture(capture)) return 1;
+  if (!startCapture(capture, messages)) return 1;
   if (!toStdout && mkdir(out.c_str(), 0777) != 0 && errno != EEXIST)
     return failure("cannot create " + out + ": " + std::strerror(errno));
   std::vector<uint8_t> rgb;

@@ -17,6 +17,7 @@
 #include "music/SongSequencer.h"
 #include "music/WavWriter.h"
 #include "synth/Instrument.h"
+#include "synth/Voice.h"
 
 namespace {
 
@@ -144,6 +145,23 @@ int runPatch() {
   }
   std::fesetround(FE_TONEAREST);
   reportNonFiniteSamples(song->nonFiniteSamples);
+
+  // What a new instrument most often gets wrong: notes that never end, and gains that clip.
+  int sounding = 0;
+  for (const Voice* voice : instrument->voices) sounding += voice->isActive();
+  if (sounding > 0)
+    std::fprintf(stderr,
+                 "sillow-tool: warning: %d voice%s still sound%s %.0f s after the last note ended: a voice ends when "
+                 "its ASDRGain has released (give it releaseTime and the attackCurve, decayCurve and releaseCurve)\n",
+                 sounding, sounding == 1 ? "" : "s", sounding == 1 ? "s" : "", kTailSeconds);
+  long clipped = 0;
+  for (size_t i = 0; i < samples.size(); i += 2)
+    clipped += std::abs(samples[i]) >= 32767 || std::abs(samples[i + 1]) >= 32767;
+  if (clipped > 0)
+    std::fprintf(stderr,
+                 "sillow-tool: warning: %ld of %zu frames clip: lower the gains (Mixer1 gain0 in dB, the "
+                 "master-gain)\n",
+                 clipped, samples.size() / 2);
 
   if (!writeWavFile(wav.path(), samples.data(), blocks * kSongBlockFrames, error)) return failure(wav.named(error));
   return wav.commit(&error) ? 0 : failure(error);

@@ -195,7 +195,8 @@ int runPreview() {
   }
   gScene = new ZScene();
   gRenderContext = new ZRenderContext();
-  GlShaderBackend backend;
+  SceneMessages messages = content.loadMessages();
+  GlShaderBackend backend(&messages);
   gPlayer = new ZPlayer();
   gPlayer->startTime = static_cast<float>(gOptions.from);
   gPlayer->startUp(content.scene(), content.song(), backend);

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "ContentSources.h"
+#include "SceneMessages.h"
 #include "FileStamps.h"
 #include "app/SoundOutput.h"
 #include "app/ZPlayer.h"
@@ -24,14 +25,6 @@ namespace {
 std::string folderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-// Shader logs and loader messages of a scene being swapped in, one per line.
-std::string gLoadMessages;
-
-void collectLoadMessage(const char* text) {
-  if (!gLoadMessages.empty()) gLoadMessages += "\n";
-  gLoadMessages += text;
 }
 
 // The frames of a WAV file written by `sillow-tool audio`; false when it holds none.
@@ -59,6 +52,7 @@ bool PreviewContent::compile(std::string* error) {
   if (!sceneFile_.empty()) {
     scene_ = std::make_unique<CompiledScene>();
     if (!compileSceneSource(sceneFile_, scene_.get(), error)) return false;
+    for (const std::string& warning : scene_->warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   }
   if (!songFile_.empty()) {
     song_ = std::make_unique<CompiledSong>();
@@ -68,6 +62,11 @@ bool PreviewContent::compile(std::string* error) {
 }
 
 PackedScene PreviewContent::scene() const { return scene_ ? scene_->packed() : kBuiltinScene; }
+
+SceneMessages PreviewContent::loadMessages() const {
+  return SceneMessages(scene(), scene_.get(), sceneFile_,
+                       [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
+}
 
 PackedSong PreviewContent::song() const { return song_ ? song_->packed() : kBuiltinSong; }
 
@@ -106,25 +105,24 @@ std::string PreviewContent::update() {
 bool PreviewContent::reloadScene() {
   auto compiled = std::make_unique<CompiledScene>();
   if (!compileSceneSource(sceneFile_, compiled.get(), &sceneError_)) return false;
+  for (const std::string& warning : compiled->warnings) std::fprintf(stderr, "%s\n", warning.c_str());
 
   // The new graph is built beside the old one, which comes back when a shader or a
   // parameter fails.
   ZScene* oldScene = gScene;
   ZNode* oldRoot = gPlayer->root;
-  void (*oldShaderLog)(const char*) = gShaderLogMessage;
-  void (*oldSceneMessage)(const char*) = gSceneMessage;
-  gLoadMessages.clear();
-  gShaderLogMessage = gSceneMessage = &collectLoadMessage;
+  std::string messages;
+  SceneMessages sink(compiled->packed(), compiled.get(), sceneFile_, [&messages](const std::string& text) {
+    messages += (messages.empty() ? "" : "\n") + text;
+  });
   gScene = new ZScene();
-  GlShaderBackend backend;
+  GlShaderBackend backend(&sink);
   gPlayer->root = loadScene(compiled->packed(), backend);
-  gShaderLogMessage = oldShaderLog;
-  gSceneMessage = oldSceneMessage;
-  if (!gLoadMessages.empty()) {
+  if (!messages.empty()) {
     destroyScene(gScene);
     gScene = oldScene;
     gPlayer->root = oldRoot;
-    sceneError_ = sceneFile_ + ": " + gLoadMessages;
+    sceneError_ = messages;
     return false;
   }
   resetRenderState();  // forgets the old graph's material

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ProgramPipe.h"
+#include "SceneMessages.h"
 #include "contentc/SceneCompiler.h"
 #include "contentc/SongCompiler.h"
 
@@ -24,6 +25,8 @@ class PreviewContent {
   bool compile(std::string* error);
   PackedScene scene() const;
   PackedSong song() const;
+  // The messages of loading scene(), to stderr.
+  SceneMessages loadMessages() const;
 
   // Starts watching the source files (after the player's start-up).
   void watch();

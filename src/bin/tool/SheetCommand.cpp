@@ -69,7 +69,10 @@ int runSheet() {
   FrameCapture capture;
   std::string error;
   const int w = gOptions.width, h = gOptions.height;
-  if (!capture.start(w, h, gOptions.content.scene(), gOptions.content.song(), &error)) return failure(error);
+  SceneMessages messages = gOptions.content.loadMessages();
+  if (!capture.start(w, h, gOptions.content.scene(), gOptions.content.song(), &error, 0, nullptr, &messages))
+    return failure(error);
+  if (messages.failed()) return failure("the scene's shaders do not build (see above); nothing written");
 
   const Song& song = *gSong;
   double to = gOptions.to;

@@ -16,6 +16,7 @@
 
 #include "InputFiles.h"
 #include "OutputFile.h"
+#include "SceneMessages.h"
 #include "Suggestions.h"
 #include "ToolCommand.h"
 #include "ToolOptions.h"
@@ -272,12 +273,24 @@ int runTexop() {
   ZShader vertex(31), fragment(32);
   vertex.source = vertexText.c_str();
   fragment.source = fragmentText.c_str();
-  compileShader(&vertex);
-  compileShader(&fragment);
-  if (vertex.error || fragment.error) return failure(std::string(info.name) + ": shader does not compile");
+  // Errors at the lines of the files they are in.
+  const std::string dir = r.shaderDir.empty() ? "built-in " : r.shaderDir + "/";
+  const std::vector<ShaderOrigin> origins = {{dir + "op_vertex.glsl", 1}, {dir + info.name + ".glsl", 1}};
+  const std::vector<const char*> texts = {vertex.source, fragment.source};
+  for (ZShader* shader : {&vertex, &fragment}) {
+    std::string log;
+    compileShader(shader, &log);
+    if (shader->error)
+      return failure(std::string(info.name) + ": " + origins[shader == &fragment].file + " does not compile:\n" +
+                     mapShaderLog(log, {shader->source}, texts, origins));
+  }
   ZCreatePPEffect definition;
-  linkProgram(definition.record, vertex.shader, fragment.shader);
-  if (definition.record.error) return failure(std::string(info.name) + ": program does not link");
+  std::string log;
+  linkProgram(definition.record, vertex.shader, fragment.shader, &log);
+  while (!log.empty() && log.back() == '\n') log.pop_back();
+  if (definition.record.error)
+    return failure(std::string(info.name) + ": " + origins[0].file + " and " + origins[1].file +
+                   " do not link together:\n" + log);
 
   ZPPEffect effect(181);
   effect.record = &definition.record;

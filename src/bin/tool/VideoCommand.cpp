@@ -87,8 +87,11 @@ int runVideo() {
   FrameCapture capture;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
-  if (!capture.start(gOptions.width, gOptions.height, gOptions.content.scene(), gOptions.content.song(), &error))
+  SceneMessages messages = gOptions.content.loadMessages();
+  if (!capture.start(gOptions.width, gOptions.height, gOptions.content.scene(), gOptions.content.song(), &error, 0,
+                     nullptr, &messages))
     return failure(error);
+  if (messages.failed()) return failure("the scene's shaders do not build (see above); nothing written");
   const double from = gOptions.from, fps = gOptions.fps;
   const double to = gOptions.to >= 0 ? gOptions.to : gPlayer->musicLength;
   if (to <= from) return usageError(command, "--from lies at or past the end of the song");

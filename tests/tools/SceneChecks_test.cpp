@@ -1,0 +1,90 @@
+#include "contentc/SceneChecks.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "contentc/SceneCompiler.h"
+#include "contentc/TextFile.h"
+
+namespace {
+
+// The warnings of a scene given as text, compiled as bad.scene.
+std::vector<std::string> warningsOf(const std::string& text) {
+  CompiledScene scene;
+  std::string error;
+  EXPECT_TRUE(compileScene(text, "bad.scene", SILLOW_SOURCE_DIR "/content/shaders", scene, error)) << error;
+  return scene.warnings;
+}
+
+const std::string kShaders =
+    "node VertexShader at 1 36\n  source <<END\nuniform mat4 modelViewProjectionMatrix;\n"
+    "void main() { gl_Position = modelViewProjectionMatrix * gl_Vertex; }\nEND\n"
+    "node FragmentShader at 2 36\n  source <<END\nuniform vec4 cColor;\nvoid main() { gl_FragColor = cColor; }\nEND\n";
+
+TEST(SceneChecks, WarnAboutScenesThatCompileButShowNothing) {
+  // Shaders, program, material and cube in rows 36 to 39 under the root camera.
+  const std::string drawing = "page 8\n" + kShaders +
+                              "node Program at 1 37 span 2\n  uniforms cColor\nnode Material at 1 38\n"
+                              "node Cube at 1 39\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"a camera over a material and cube", drawing + "node Camera at 1 40\n", {}},
+      {"no page 8", "page 0\nnode Cube at 1 40\n",
+       {"bad.scene:2: warning: there is no page 8: the show draws the node at page 8, cell (1, 40)"}},
+      {"root off its cell", "page 8\nnode Cube at 2 39\nnode Camera at 2 40\n",
+       {"bad.scene:3: warning: no node at page 8, cell (1, 40), the root the show draws (the Camera at page 8 (2, "
+        "40) is next to it)"}},
+      {"nothing draws", "page 8\nnode Constant at 1 39\nnode Camera at 1 40\n",
+       {"bad.scene:3: warning: nothing reachable from the root (Camera at page 8 (1, 40)) draws: no mesh, text or "
+        "texture operator is among its inputs"}},
+      // The camera's second input is the LookAt: it has nothing above it to look at.
+      {"look-at beside the scene", drawing + "node LookAt at 2 39\nnode Camera at 1 40 span 2\n",
+       {"bad.scene:16: warning: LookAt at page 8 (2, 39) has no inputs: it acts on the nodes above it, in the row "
+        "before it"}},
+      {"uniform no shader declares",
+       "page 8\n" + kShaders + "node Program at 1 37 span 2\n  uniforms cColor fGlow\nnode Material at 1 38\n"
+       "node Cube at 1 39\nnode Camera at 1 40\n",
+       {"bad.scene:12: warning: the Program at page 8 (1, 37) lists uniform 'fGlow', which none of its shader texts "
+        "declares: its materials' values for it go nowhere"}},
+      {"unreached nodes, once per group", drawing + "node Constant at 5 0\nnode Sin at 5 1\nnode Camera at 1 40\n",
+       {"bad.scene:17: warning: no path from the root reaches the Sin at page 8 (5, 1)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(warningsOf(c.text), c.expected);
+  }
+}
+
+TEST(SceneChecks, TheShowSceneHasNone) {
+  std::string text;
+  ASSERT_TRUE(readTextFile(SILLOW_SOURCE_DIR "/content/show.scene", &text));
+  EXPECT_EQ(warningsOf(text), std::vector<std::string>());
+}
+
+// A shader file beside the scene wins over the built-in one of the same name.
+TEST(SceneChecks, ShaderFilesBesideTheSceneComeFirst) {
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / ("sillow-lookup-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "plain_vertex.glsl") << "// my own\n";
+  const std::string scene = (dir / "own.scene").string();
+  CompiledScene compiled;
+  std::string error;
+  ASSERT_TRUE(compileScene("page 0\nnode VertexShader at 0 0\n  source file \"plain_vertex.glsl\"\n"
+                           "node FragmentShader at 1 0\n  source file \"lit_colour_fragment.glsl\"\n",
+                           scene, SILLOW_SOURCE_DIR "/content/shaders", compiled, error))
+      << error;
+  ASSERT_EQ(compiled.shaderSources.size(), 2u);
+  EXPECT_EQ(compiled.shaderSources[0], "// my own\n");
+  EXPECT_EQ(compiled.shaderOrigins[0].file, (dir / "plain_vertex.glsl").string());
+  EXPECT_EQ(compiled.shaderOrigins[1].file, SILLOW_SOURCE_DIR "/content/shaders/lit_colour_fragment.glsl");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "contentc/SceneChecks.h"
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include "contentc/SceneModel.h"
+#include "contentc/SceneNodeTable.h"
+#include "scene/NodeTypes.h"
+
+namespace {
+
+constexpr int kRootPage = 8, kRootColumn = 1, kRootRow = 40;
+constexpr int kCamera = 40, kLookAt = 50, kFirstTransform = 10, kLastTransform = 22, kSpawn = 138;
+
+std::string describe(const SceneNode& n) {
+  return nodeTypeById(n.type)->name + " at page " + std::to_string(n.page) + " (" + std::to_string(n.column) + ", " +
+         std::to_string(n.row) + ")";
+}
+
+// Drawing nodes: meshes and text (a spawn draws what is above it), texture operators.
+bool draws(int type) { return (type >= kFirstMeshNode && type <= kLastMeshNode && type != kSpawn) || type >= kFirstPPEffect; }
+
+// Does one of the texts declare `uniform TYPE NAME` (possibly among others: "uniform float a, NAME;")?
+bool declares(const std::vector<const std::string*>& texts, const std::string& name) {
+  const std::regex declaration("uniform\\s+\\w+\\s+([^;]*\\b)?" + name + "\\b[^;]*;");
+  for (const std::string* text : texts)
+    if (std::regex_search(*text, declaration)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<Diagnostic> checkScene(const SceneModel& model, int lastLine) {
+  std::vector<Diagnostic> warnings;
+  const std::vector<SceneNode>& nodes = model.nodes;
+  const std::vector<std::vector<int>> inputs = model.resolvedInputs();
+  const std::vector<int> functions = model.functionNodes();
+  auto function = [&](int k) { return k >= 1 && k <= static_cast<int>(functions.size()) ? functions[k - 1] : -1; };
+
+  int root = -1;
+  bool page8 = false;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    page8 = page8 || nodes[i].page == kRootPage;
+    if (nodes[i].page == kRootPage && nodes[i].column == kRootColumn && nodes[i].row == kRootRow) root = static_cast<int>(i);
+  }
+  if (!page8) {
+    warnings.push_back({lastLine, "there is no page 8: the show draws the node at page 8, cell (1, 40)"});
+    return warnings;
+  }
+  if (root < 0) {
+    int nearest = -1, best = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      if (nodes[i].page != kRootPage) continue;
+      const int distance = std::abs(nodes[i].column - kRootColumn) + std::abs(nodes[i].row - kRootRow);
+      if (nearest < 0 || distance < best) nearest = static_cast<int>(i), best = distance;
+    }
+    warnings.push_back({nearest >= 0 ? nodes[nearest].line : lastLine,
+                        "no node at page 8, cell (1, 40), the root the show draws" +
+                            (nearest >= 0 && best <= 3 ? " (the " + describe(nodes[nearest]) + " is next to it)" : "")});
+    return warnings;
+  }
+
+  // Everything evaluating the root can reach: inputs (passes and calls resolved), called and
+  // linked functions, drivers, and for a texture operator its definition, which links with the
+  // operator vertex text at page 0, cell (0, 1).
+  const std::vector<int> definitions = model.effectDefinitionNodes();
+  int operatorVertex = -1;
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].page == 0 && nodes[i].column == 0 && nodes[i].row == 1) operatorVertex = static_cast<int>(i);
+  std::vector<bool> reached(nodes.size(), false);
+  std::vector<int> stack = {root};
+  reached[root] = true;
+  while (!stack.empty()) {
+    const int n = stack.back();
+    stack.pop_back();
+    std::vector<int> next = inputs[n];
+    if (isPostEffectType(nodes[n].type) && nodes[n].effect >= 0 && nodes[n].effect < static_cast<int>(definitions.size()))
+      next.push_back(definitions[nodes[n].effect]);
+    if (nodes[n].type == kEffectDefinition) next.push_back(operatorVertex);
+    for (const SceneParam& p : nodes[n].params) {
+      if (p.kind == 'L') next.push_back(function(p.function));
+      if (p.linkable) next.push_back(function(p.driver));
+    }
+    for (int m : next)
+      if (m >= 0 && !reached[m]) reached[m] = true, stack.push_back(m);
+  }
+
+  bool anyDraws = false;
+  for (size_t i = 0; i < nodes.size(); ++i) anyDraws = anyDraws || (reached[i] && draws(nodes[i].type));
+  if (!anyDraws)
+    warnings.push_back({nodes[root].line, "nothing reachable from the root (" + describe(nodes[root]) +
+                                              ") draws: no mesh, text or texture operator is among its inputs"});
+
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const SceneNode& n = nodes[i];
+    const bool actsOnInputs = n.type == kLookAt || n.type == kCamera || (n.type >= kFirstTransform && n.type <= kLastTransform);
+    if (reached[i] && actsOnInputs && inputs[i].empty())
+      warnings.push_back({n.line, describe(n) + " has no inputs: it acts on the nodes above it, in the row before it"});
+    if (n.type != kProgram) continue;
+    std::vector<const std::string*> texts;
+    for (int shader : inputs[i]) {
+      if (shader < 0 || !isShaderType(nodes[shader].type)) continue;
+      texts.push_back(&nodes[shader].source);
+      for (const SceneParam& p : nodes[shader].params)
+        if (p.kind == 'L' && function(p.function) >= 0)
+          for (int library : inputs[function(p.function)]) texts.push_back(&nodes[library].source);
+    }
+    for (const std::string& name : n.uniformNames)
+      if (!texts.empty() && !declares(texts, name))
+        warnings.push_back({n.line, "the " + describe(n) + " lists uniform '" + name +
+                                        "', which none of its shader texts declares: its materials' values for it "
+                                        "go nowhere"});
+  }
+
+  // Unreached nodes, each group once: at the nodes no other unreached node reads. Passes,
+  // calls and functions stand for other nodes and are never reached themselves.
+  std::vector<bool> readByUnreached(nodes.size(), false);
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (!reached[i])
+      for (int m : inputs[i])
+        if (m >= 0) readByUnreached[m] = true;
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (!reached[i] && !readByUnreached[i] && nodes[i].type != kFunction && nodes[i].type != kPass &&
+        nodes[i].type != kCall)
+      warnings.push_back({nodes[i].line, "no path from the root reaches the " + describe(nodes[i])});
+  return warnings;
+}
