@@ -124,6 +124,105 @@ const Range kRanges[] = {
     {138, "copies", 0, SpawnParameters::kMaxCopies},
     {170, "filter", 0, 2},
 };
+// What a node does, and what its parameters mean (with the unit and what 0 gives), for the
+// author's reference. Lengths are scene units; angles degrees.
+struct TypeNote {
+  int id;
+  const char* meaning;
+};
+
+const TypeNote kTypeNotes[] = {
+    {0, "Stands for its first input: a wire across rows."},
+    {1, "Names its first input (`name NAME`); calls, drivers and shader includes refer to it by that name."},
+    {2, "Stands for the first input of its function, once the loader has linked that function (a later row or page)."},
+    {3, "Evaluates its input once, at precalculation (textures computed once)."},
+    {4, "Evaluates its input once per frame, however often it is read."},
+    {10, "Moves the nodes above it by (x, y, z)."},
+    {11, "Moves the nodes above it along x."},
+    {12, "Moves the nodes above it along y."},
+    {13, "Moves the nodes above it along z."},
+    {14, "Turns the nodes above it about x, then y, then z."},
+    {15, "Turns the nodes above it about x."},
+    {16, "Turns the nodes above it about y."},
+    {17, "Turns the nodes above it about z."},
+    {18, "Scales the nodes above it by s on every axis."},
+    {19, "Scales the nodes above it by x, y and z."},
+    {31, "A vertex shader: its source, then the texts of the libraries its includes name."},
+    {32, "A fragment shader: its source, then the texts of the libraries its includes name."},
+    {33, "A shader text that vertex and fragment shaders include through a function link."},
+    {34, "Links the vertex shader above it (first input) with the fragment shader (second); "
+         "`uniforms NAME...` lists the uniforms its materials give values."},
+    {35, "Makes the program above it current with its uniform values; the meshes below it draw with it."},
+    {40, "Sets a perspective for the nodes above it, looking down -z from the origin, after clearing."},
+    {41, "Draws the nodes above it into a render target and outputs its textures."},
+    {42, "Draws the nodes above it into a texture target and outputs its texture."},
+    {43, "Outputs one texture of the target above it."},
+    {50, "Sets the view from eye towards target for the nodes above it (under a Camera)."},
+    {76, "A constant vector."},
+    {81, "A constant colour."},
+    {90, "A constant number."},
+    {91, "The show time in seconds."},
+    {130, "A cube two units across in its six face colours, centred at (x, y, z), turned by rx, ry, rz; "
+          "drawn with the material above it."},
+    {131, "A superellipsoid of radii sx, sy, sz: exponents e1 (latitude) and e2 (longitude) of 1 give an "
+          "ellipsoid, towards 0 a box, 2 a diamond; drawn with the material above it."},
+    {132, "A unit sphere made by subdividing an icosahedron `level` times; drawn with the material above it."},
+    {135, "A flat grid in the x-y plane from -1 to 1, `columns` by `rows` cells; drawn with the material above it."},
+    {136, "A line of outline text; drawn with the material above it."},
+    {137, "A supershape: the superformula in latitude and longitude; drawn with the material above it."},
+    {138, "Draws the nodes above it `copies` times, each copy moved, scaled and turned at random within "
+          "the spreads (from `seed`), with colour alpha k / copies for copy k."},
+    {170, "The seconds since the latest note event of a song channel."},
+    {180, "A texture operator's definition: its fragment shader above it and the operator's name."},
+    {181, "Runs the texture operator named by `effect` over its input textures."},
+};
+
+struct ParamNote {
+  int id;
+  const char* param;
+  const char* unit;
+  const char* meaning;
+};
+
+const ParamNote kParamNotes[] = {
+    {10, "x", "units", ""}, {10, "y", "units", ""}, {10, "z", "units", ""},
+    {11, "x", "units", ""}, {12, "y", "units", ""}, {13, "z", "units", ""},
+    {14, "x", "degrees", ""}, {14, "y", "degrees", ""}, {14, "z", "degrees", ""},
+    {15, "angle", "degrees", ""}, {16, "angle", "degrees", ""}, {17, "angle", "degrees", ""},
+    {18, "s", "factor", "0 flattens everything to a point: give 1 for no change"},
+    {19, "x", "factor", "0 flattens: give 1 for no change"}, {19, "y", "factor", "0 flattens: give 1 for no change"},
+    {19, "z", "factor", "0 flattens: give 1 for no change"},
+    {35, "blend", "", "0 alpha, 1 opaque, 2 additive, 3 subtractive"},
+    {35, "depth", "", "0 test and write, 1 no test, 2 test without writing"},
+    {35, "cull", "", "0 back faces, 1 front faces, 2 none"},
+    {40, "fov", "degrees", "vertical field of view; 0 sees nothing"},
+    {40, "near", "units", "nearest distance drawn; 0 leaves no depth precision: give 0.1 or more"},
+    {40, "far", "units", "farthest distance drawn; must exceed near"},
+    {40, "clear", "", "0 colour and depth, 1 colour, 2 depth, 3 nothing"},
+    {43, "texture", "", "0 depth, 1 to 4 a colour attachment"},
+    {50, "eye", "units", "where the view is from (world space)"},
+    {50, "target", "units", "the point looked at"},
+    {50, "up", "", "which way is up; 0 0 0 gives no view: give 0 1 0"},
+    {130, "x", "units", "centre"}, {130, "y", "units", "centre"}, {130, "z", "units", "centre"},
+    {130, "rx", "degrees", ""}, {130, "ry", "degrees", ""}, {130, "rz", "degrees", ""},
+    {131, "sx", "units", "radius along x; 0 flattens"}, {131, "sy", "units", "radius along y; 0 flattens"},
+    {131, "sz", "units", "radius along z; 0 flattens"},
+    {131, "e1", "", "latitude exponent: 1 round, small boxy"}, {131, "e2", "", "longitude exponent: 1 round, small boxy"},
+    {131, "rings", "steps", "latitude steps; 0 draws nothing"}, {131, "segments", "steps", "longitude steps; 0 draws nothing"},
+    {132, "level", "", "subdivisions; 0 is the icosahedron itself"},
+    {135, "columns", "cells", "0 draws nothing"}, {135, "rows", "cells", "0 draws nothing"},
+    {137, "rings", "steps", "0 draws nothing"}, {137, "segments", "steps", "0 draws nothing"},
+    {138, "copies", "", "0 draws nothing"},
+    {138, "offsetX", "units", "spread of the copies' positions"}, {138, "offsetY", "units", ""},
+    {138, "offsetZ", "units", ""},
+    {138, "rotateX", "degrees", "spread of the copies' turns"}, {138, "rotateY", "degrees", ""},
+    {138, "rotateZ", "degrees", ""},
+    {170, "channel", "", "the song channel, from 0"},
+    {170, "filter", "", "0 note starts, 1 note ends, 2 both"},
+    {171, "position", "", "order position, from 0"}, {171, "row", "", "row of that position"},
+    {172, "position", "", "order position, from 0"}, {172, "row", "", "row of that position"},
+    {173, "position", "", "order position, from 0"}, {173, "row", "", "row of that position"},
+};
 // clang-format on
 
 SceneNodeType build(int id, const std::string& name, const char* kinds, const char* names) {
@@ -139,8 +238,15 @@ SceneNodeType build(int id, const std::string& name, const char* kinds, const ch
       p.low = r.low;
       p.high = r.high;
     }
+    for (const ParamNote& n : kParamNotes) {
+      if (n.id != id || p.name != n.param) continue;
+      p.unit = n.unit;
+      p.meaning = n.meaning;
+    }
     type.params.push_back(p);
   }
+  for (const TypeNote& n : kTypeNotes)
+    if (n.id == id) type.meaning = n.meaning;
   return type;
 }
 

@@ -12,6 +12,7 @@ struct SceneNodeType {
   int id;
   std::string name;
   std::vector<ParameterSpec> params;
+  std::string meaning = "";  // what the node does, for the author's reference
 };
 
 // Null for ids and names that build no node.

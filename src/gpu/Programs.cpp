@@ -68,6 +68,8 @@ void classifyUniform(ProgramRecord& record, const char* name, int location) {
 
 void (*gShaderLogMessage)(const char* log) = logToStderr;
 
+const char* builtinUniformName(int b) { return kBuiltinNames[b]; }
+
 bool compileShaderTexts(unsigned& shader, unsigned glType, const std::vector<const char*>& texts, std::string* log) {
   if (shader) glDeleteShader(shader);
   shader = glCreateShader(glType);

@@ -22,6 +22,9 @@ bool compileShaderTexts(unsigned& shader, unsigned glType, const std::vector<con
 // and the link log goes to *log when given (the show drops it).
 void linkProgram(ProgramRecord& record, unsigned first, unsigned second, std::string* log = nullptr);
 
+// The name of built-in uniform b (BuiltinUniform), as a shader declares it.
+const char* builtinUniformName(int b);
+
 // Makes the record's program current (the GL call only when another one is).
 void makeProgramCurrent(ProgramRecord* record);
 // Uploads the current record's render-target size and matrices; clears the current material.

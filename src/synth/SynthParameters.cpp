@@ -40,41 +40,44 @@ constexpr double kMaxModulatorRate = 1000.0; // Hz; modulators are read a few po
 constexpr double kMaxSeed = 16777216.0;
 constexpr double kMaxDivision = BeatDivisions::kLast;
 
-ParameterSpec level(int slot, const char* name) { return {slot, name, 'f', kMinDecibels, kMaxDecibels, "dB"}; }
+ParameterSpec level(int slot, const char* name, const char* meaning = "0 passes at full level") {
+  return {slot, name, 'f', kMinDecibels, kMaxDecibels, "dB", 0, meaning};
+}
 
 Params envelopeParams(bool gain) {
   using E = EnvelopeSettings;
   return {
-      {E::kCurveMode, "curveMode", 'e', 0, 1},
-      {E::kReleaseMode, "releaseMode", 'e', 0, 2},
-      {E::kHoldMode, "holdMode", 'e', 0, 2},
-      {E::kDelayMode, "delayMode", 'e', 0, 1},
-      {E::kAttackTime, "attackTime", 'f', 0, kMaxSeconds, "s"},
-      {E::kDecayTime, "decayTime", 'f', 0, kMaxSeconds, "s"},
-      gain ? level(E::kSustainLevel, "sustainLevel") : ParameterSpec{E::kSustainLevel, "sustainLevel", 'f', 0, 1},
-      {E::kReleaseTime, "releaseTime", 'f', 0, kMaxSeconds, "s"},
+      {E::kCurveMode, "curveMode", 'e', 0, 1, "", 0, "segment shape: 0 exponential, 1 rational"},
+      {E::kReleaseMode, "releaseMode", 'e', 0, 2, "", 0, "0 a plain exponential fall, 1 and 2 the release shaped as curveMode says"},
+      {E::kHoldMode, "holdMode", 'e', 0, 2, "", 0, "0 holds for holdTime after the attack; 1 no hold and no sustain slope; 2 no hold"},
+      {E::kDelayMode, "delayMode", 'e', 0, 1, "", 0, "0 uses delayTime and releaseDelay, 1 ignores both"},
+      {E::kAttackTime, "attackTime", 'f', 0, kMaxSeconds, "s", 0, "rise from silence to full; 0 starts at full"},
+      {E::kDecayTime, "decayTime", 'f', 0, kMaxSeconds, "s", 0, "fall from full to the sustain level; 0 jumps"},
+      gain ? level(E::kSustainLevel, "sustainLevel", "level while the note is held; 0 is full")
+           : ParameterSpec{E::kSustainLevel, "sustainLevel", 'f', 0, 1, "", 0, "value while the note is held"},
+      {E::kReleaseTime, "releaseTime", 'f', 0, kMaxSeconds, "s", 0, "fall after the note ends; with its curve this decides when the voice stops"},
       // The gain's slope in dB per second; the modulator's x is stored as 20 log10(x + 1).
       gain ? ParameterSpec{E::kSustainSlope, "sustainSlope", 'f', -200, 200, "dB/s"}
            : ParameterSpec{E::kSustainSlope, "sustainSlope", 'f', -0.99, 100},
-      {E::kHoldTime, "holdTime", 'f', 0, kMaxSeconds, "s"},
-      {E::kAttackCurve, "attackCurve", 'f', 0, 1},
-      {E::kDecayCurve, "decayCurve", 'f', 0, 1},
-      {E::kReleaseCurve, "releaseCurve", 'f', 0, 1},
-      {E::kDelayTime, "delayTime", 'f', 0, kMaxSeconds, "s"},
-      {E::kReleaseDelay, "releaseDelay", 'f', 0, kMaxSeconds, "s"},
+      {E::kHoldTime, "holdTime", 'f', 0, kMaxSeconds, "s", 0, "time at full between attack and decay"},
+      {E::kAttackCurve, "attackCurve", 'f', 0, 1, "", 0, "how far the exponential attack gets in its time; 0 barely moves: give 0.5"},
+      {E::kDecayCurve, "decayCurve", 'f', 0, 1, "", 0, "as attackCurve, for the decay"},
+      {E::kReleaseCurve, "releaseCurve", 'f', 0, 1, "", 0, "as attackCurve, for the release; 0 makes a release crawl for hours, so the note never ends"},
+      {E::kDelayTime, "delayTime", 'f', 0, kMaxSeconds, "s", 0, "silence before the attack"},
+      {E::kReleaseDelay, "releaseDelay", 'f', 0, kMaxSeconds, "s", 0, "time the release waits after the note ends"},
   };
 }
 
 Params oscillatorParams() {
   using O = Oscillator;
   return {
-      {O::kWaveform, "waveform", 'e', 0, 3},
-      {O::kCoarse, "coarse", 'f', -kMaxSemitones, kMaxSemitones, "semitones"},
-      {O::kFine, "fine", 'f', -12, 12, "semitones"},
-      {O::kPulseWidth, "pulseWidth", 'f', 0, 1},
-      {O::kNoiseType, "noiseType", 'e', 0, 1},
-      {O::kNoiseColor, "noiseColor", 'f', -20, 0, "dB"},
-      {O::kPhaseNoise, "phaseNoise", 'f', 0, 8},
+      {O::kWaveform, "waveform", 'e', 0, 3, "", 0, "0 saw, 1 pulse, 2 noise, 3 sine"},
+      {O::kCoarse, "coarse", 'f', -kMaxSemitones, kMaxSemitones, "semitones", 0, "added to the note; 0 plays the note itself"},
+      {O::kFine, "fine", 'f', -12, 12, "semitones", 0, "fine tuning added to coarse"},
+      {O::kPulseWidth, "pulseWidth", 'f', 0, 1, "", 0, "pulse wave: the high part of the period; 0.5 is square, 0 silent"},
+      {O::kNoiseType, "noiseType", 'e', 0, 1, "", 0, "noise wave: 0 white, 1 another generator"},
+      {O::kNoiseColor, "noiseColor", 'f', -20, 0, "dB", 0, "noise wave: tilt towards the lows; 0 leaves it white"},
+      {O::kPhaseNoise, "phaseNoise", 'f', 0, 8, "", 0, "sine wave: random phase steps; 0 a clean sine"},
   };
 }
 
@@ -120,43 +123,43 @@ Params wavetableParams() {
 
 std::vector<SynthNodeSpec> buildSpecs() {
   const Params delay = {
-      {Delay::kDivision, "division", 'e', 0, kMaxDivision},
+      {Delay::kDivision, "division", 'e', 0, kMaxDivision, "", 0, "0 uses time; 1 to 19 a beat division of value v delays 4 / v beats"},
       // Past the ring buffer's six seconds the echo would read the block being written.
-      {Delay::kTime, "time", 'f', 0, 5.9, "s"},
-      {Delay::kFeedback, "feedback", 'f', -200, 24, "dB/s"},
+      {Delay::kTime, "time", 'f', 0, 5.9, "s", 0, "delay when division is 0"},
+      {Delay::kFeedback, "feedback", 'f', -200, 24, "dB/s", 0, "echo level change per second of delay; 0 echoes for ever"},
       level(Delay::kDry, "dry"),
       level(Delay::kWet, "wet"),
-      {Delay::kRouting, "routing", 'e', 0, 3},
-      {Delay::kHighPass, "highPass", 'e', 0, 2},
+      {Delay::kRouting, "routing", 'e', 0, 3, "", 0, "0 straight, 1 crossed, 2 ping-pong from the left, 3 from the right"},
+      {Delay::kHighPass, "highPass", 'e', 0, 2, "", 0, "0 off, 1 first order, 2 second order, on every repeat"},
       {Delay::kHighPassCutoff, "highPassCutoff", 'f', -100, 200, "semitones"},
-      {Delay::kLowPass, "lowPass", 'e', 0, 2},
+      {Delay::kLowPass, "lowPass", 'e', 0, 2, "", 0, "0 off, 1 first order, 2 second order, on every repeat"},
       {Delay::kLowPassCutoff, "lowPassCutoff", 'f', -100, 200, "semitones"},
   };
-  const Params panning = {{Pan::kPosition, "position", 'f', 0, 1},
+  const Params panning = {{Pan::kPosition, "position", 'f', 0, 1, "", 0, "0 left, 0.5 centre, 1 right"},
                           // 0 ... 4 choose a centre gain of 0 to -6 dB, other values are that gain.
-                          {Pan::kLaw, "law", 'f', -60, 4}};
+                          {Pan::kLaw, "law", 'f', -60, 4, "", 0, "0 to 4 a centre gain of 0 to -6 dB, other values that gain in dB"}};
   return {
       {"Filter", 1, kAudio,
-       {{Filter::kType, "type", 'e', 0, 2},
-        {Filter::kSlope, "slope", 'e', 0, 2},
-        {Filter::kCutoff, "cutoff", 'f', -100, 200, "semitones"},
-        {Filter::kResonance, "resonance", 'f', -60, 60, "dB"},
-        {Filter::kResonanceWidth, "resonanceWidth", 'f', 0, 1},
-        {Filter::kBandwidth, "bandwidth", 'f', 0, 10, "octaves"}}},
+       {{Filter::kType, "type", 'e', 0, 2, "", 0, "0 low-pass, 1 high-pass, 2 band-pass"},
+        {Filter::kSlope, "slope", 'e', 0, 2, "", 0, "0, 1, 2: 6, 12, 24 dB per octave"},
+        {Filter::kCutoff, "cutoff", 'f', -100, 200, "semitones", 0, "69 is 440 Hz; in a voice graph added to the note (0: at the note), kept within 0 to 96"},
+        {Filter::kResonance, "resonance", 'f', -60, 60, "dB", 0, "peak at the cutoff; 0 none"},
+        {Filter::kResonanceWidth, "resonanceWidth", 'f', 0, 1, "", 0, "0 narrow to 1 wide"},
+        {Filter::kBandwidth, "bandwidth", 'f', 0, 10, "octaves", 0, "band-pass width"}}},
       {"Mixer", 3, kAudio,
        {level(Mixer::kGain0, "gain0"), level(Mixer::kGain1, "gain1"), level(Mixer::kGain2, "gain2"),
         level(Mixer::kGain3, "gain3")}},
       {"Mixer1", 5, kAudio, {level(Mixer::kGain0, "gain0")}},
       {"Pan", 6, kAudio, panning},
       {"StereoSplit", 7, kAudio, {}},
-      {"StereoWidth", 8, kAudio, {{StereoWidth::kWidth, "width", 'f', -4, 4}}},
+      {"StereoWidth", 8, kAudio, {{StereoWidth::kWidth, "width", 'f', -4, 4, "", 0, "1 leaves the stereo as it is, 0 mono, above 1 wider"}}},
       {"CrossFade", 9, kAudio, panning},
       {"Delay", 10, kAudio, delay},
       {"Equalizer", 13, kAudio,
-       {{Equalizer::kLowGain, "lowGain", 'f', -48, 48, "dB"},
-        {Equalizer::kHighGain, "highGain", 'f', -48, 48, "dB"},
-        {Equalizer::kLowFrequency, "lowFrequency", 'f', 0, 20000, "Hz"},
-        {Equalizer::kHighFrequency, "highFrequency", 'f', 0, 20000, "Hz"}}},
+       {{Equalizer::kLowGain, "lowGain", 'f', -48, 48, "dB", 0, "low shelf; 0 flat"},
+        {Equalizer::kHighGain, "highGain", 'f', -48, 48, "dB", 0, "high shelf; 0 flat"},
+        {Equalizer::kLowFrequency, "lowFrequency", 'f', 0, 20000, "Hz", 0, "low shelf corner, kept within 20 to 20000"},
+        {Equalizer::kHighFrequency, "highFrequency", 'f', 0, 20000, "Hz", 0, "high shelf corner, kept within 20 to 20000"}}},
       {"AmplitudeModulation", 14, kAudio,
        {level(AmplitudeModulation::kProductLevel, "productLevel"),
         level(AmplitudeModulation::kInput0Level, "input0Level"),
@@ -171,7 +174,7 @@ std::vector<SynthNodeSpec> buildSpecs() {
       {"WavetableOscillator", 16, kVoiceAudio, wavetableParams()},
       {"VoiceMix", 4, kInstrumentAudio, {}},
       {"Chorus", 11, kInstrumentAudio,
-       {{Chorus::kTaps, "taps", 'e', 0, Chorus::kMaxTaps},
+       {{Chorus::kTaps, "taps", 'e', 0, Chorus::kMaxTaps, "", 0, "delayed copies, 1 to 4"},
         {Chorus::kBaseDelay, "baseDelay", 'f', 0, 1, "s"},
         {Chorus::kLfoDepth, "lfoDepth", 'f', 0, 1, "s"},
         {Chorus::kLfoRate, "lfoRate", 'f', 0, kMaxModulatorRate, "Hz"},
@@ -186,9 +189,9 @@ std::vector<SynthNodeSpec> buildSpecs() {
        {{Reverb::kRoomShape, "roomShape", 'e', 0, Reverb::kLastRoomShape},
         {Reverb::kMatrix, "matrix", 'e', 0, Reverb::kLastMatrix},
         // The longest line of the largest room stays inside the six-second lines.
-        {Reverb::kSize, "size", 'f', 0, Reverb::kMaxSize, "m"},
-        {Reverb::kLowDecay, "lowDecay", 'f', -1000, 0, "dB/s"},
-        {Reverb::kHighDecay, "highDecay", 'f', -1000, 0, "dB/s"},
+        {Reverb::kSize, "size", 'f', 0, Reverb::kMaxSize, "m", 0, "room size: sets the delay lines"},
+        {Reverb::kLowDecay, "lowDecay", 'f', -1000, 0, "dB/s", 0, "decay of the lows; 0 never fades"},
+        {Reverb::kHighDecay, "highDecay", 'f', -1000, 0, "dB/s", 0, "decay of the highs; 0 never fades"},
         {Reverb::kModulationRate, "modulationRate", 'f', 0, kMaxModulatorRate, "Hz"},
         {Reverb::kModulationDepth, "modulationDepth", 'f', 0, 0.5},
         {Reverb::kInputAngle, "inputAngle", 'f', -360, 360, "degrees"},
@@ -197,9 +200,9 @@ std::vector<SynthNodeSpec> buildSpecs() {
         level(Reverb::kWet, "wet")}},
       {"LFO", 0, kModulator,
        {{LFO::kWaveform, "waveform", 'e', 0, LFO::kLastWaveform},
-        {LFO::kDivision, "division", 'e', 0, kMaxDivision},
-        {LFO::kRate, "rate", 'f', 0, kMaxModulatorRate, "Hz"},
-        {LFO::kAmplitude, "amplitude", 'f', -1000, 1000},
+        {LFO::kDivision, "division", 'e', 0, kMaxDivision, "", 0, "0 uses rate; 1 to 19 a beat division, in step with the song"},
+        {LFO::kRate, "rate", 'f', 0, kMaxModulatorRate, "Hz", 0, "cycles per second when division is 0"},
+        {LFO::kAmplitude, "amplitude", 'f', -1000, 1000, "", 0, "output swing; 0 outputs nothing"},
         {LFO::kPhase, "phase", 'f', -360, 360, "degrees"},
         {LFO::kRateDepth, "rateDepth", 'f', -kMaxModulatorRate, kMaxModulatorRate, "Hz"},
         {LFO::kAmplitudeDepth, "amplitudeDepth", 'f', 0, 1},
@@ -212,29 +215,78 @@ std::vector<SynthNodeSpec> buildSpecs() {
        {{Mix::kWeight0, "weight0", 'f', -1000, 1000}, {Mix::kWeight1, "weight1", 'f', -1000, 1000}}},
       {"Mul", 8, kModulator, {}},
       {"Shape", 9, kModulator, {{Shape::kBend, "bend", 'f', 0, 1}}},
-      {"Gain", 10, kModulator, {{Gain::kGain, "gain", 'f', -1000, 1000}}},
-      {"Offset", 11, kModulator, {{Offset::kOffset, "offset", 'f', -1000, 1000}}},
+      {"Gain", 10, kModulator, {{Gain::kGain, "gain", 'f', -1000, 1000, "", 0, "factor on the input; 0 outputs nothing"}}},
+      {"Offset", 11, kModulator, {{Offset::kOffset, "offset", 'f', -1000, 1000, "", 0, "added to the input"}}},
       {"PitchBend", 3, columnBit(kColumnInstrumentModulator), {}},
       {"ModWheel", 4, columnBit(kColumnInstrumentModulator), {}},
       {"Envelope", 1, kVoiceModulator, envelopeParams(false)},
-      {"KeyFollow", 5, kVoiceModulator, {{KeyFollow::kReference, "reference", 'i', 0, 127, "note"}}},
+      {"KeyFollow", 5, kVoiceModulator, {{KeyFollow::kReference, "reference", 'i', 0, 127, "note", 0, "the note that gives 0"}}},
       {"Velocity", 6, kVoiceModulator, {}},
   };
 }
 
 }  // namespace
 
+namespace {
+
+// What each node does, for the author's reference.
+struct NodeNote {
+  const char* name;
+  const char* meaning;
+};
+const NodeNote kNodeNotes[] = {
+    {"Oscillator", "The voice's pitch as saw, pulse, noise or sine, at full scale."},
+    {"ASDRGain", "The amplitude envelope of a voice: its input times the envelope; the voice ends once its release "
+                 "falls below -72 dB. Every voice needs one."},
+    {"WavetableOscillator", "Plays wavetables designed from a spectrum in seven stages of operations."},
+    {"Filter", "Low-, high- or band-pass with resonance; in a voice graph it follows the note."},
+    {"Mixer", "Sums inputs 0 to 3, each with its gain."},
+    {"Mixer1", "Its one input with a gain: the usual last node of a voice (slot 32) or instrument (29)."},
+    {"Pan", "Places a mono or stereo input between left and right."},
+    {"StereoSplit", "Outputs 0 and 1 are the left and right channel of its input."},
+    {"StereoWidth", "Narrows or widens the stereo image."},
+    {"CrossFade", "Fades from input 0 to input 1."},
+    {"Delay", "Echoes, in seconds or in beats, with feedback filters."},
+    {"Equalizer", "A low and a high shelf."},
+    {"AmplitudeModulation", "The two inputs and their product, each at its level."},
+    {"Distortion", "Drives its input into one of three shapes, oversampled."},
+    {"VoiceMix", "Where the voices arrive in the instrument graph; it must sit in slot 0."},
+    {"Chorus", "Up to four delayed copies moved by an LFO and noise."},
+    {"Reverb", "A four-line feedback delay network: a room of the given size and decay."},
+    {"LFO", "A low-frequency wave, free or in step with the song's beats."},
+    {"SampleAndHold", "Random steps at a rate or a beat division."},
+    {"Envelope", "A voice's modulation envelope (0 to 1), to route into a parameter."},
+    {"Mix", "Weighted sum of inputs 0 and 1."},
+    {"Mul", "Product of inputs 0 and 1."},
+    {"Shape", "Bends its input's curve."},
+    {"Gain", "Its input times gain."},
+    {"Offset", "Its input plus offset."},
+    {"PitchBend", "The instrument's pitch bend."},
+    {"ModWheel", "The instrument's modulation wheel."},
+    {"KeyFollow", "The voice's note relative to the reference, in semitones."},
+    {"Velocity", "The voice's note velocity, 0 to 1."},
+};
+
+std::vector<SynthNodeSpec> annotated(std::vector<SynthNodeSpec> specs) {
+  for (SynthNodeSpec& spec : specs)
+    for (const NodeNote& note : kNodeNotes)
+      if (spec.name == note.name) spec.meaning = note.meaning;
+  return specs;
+}
+
+}  // namespace
+
 const std::vector<SynthNodeSpec>& synthNodeSpecs() {
-  static const std::vector<SynthNodeSpec> specs = buildSpecs();
+  static const std::vector<SynthNodeSpec> specs = annotated(buildSpecs());
   return specs;
 }
 
 const SynthNodeSpec& instrumentSettingsSpec() {
   static const SynthNodeSpec settings{"settings", 255, 0,
-                                      {{Instrument::kPlayMode, "playMode", 'e', 0, 1},
-                                       {Instrument::kGlideTime, "glideTime", 'f', 0, kMaxSeconds, "s"},
+                                      {{Instrument::kPlayMode, "playMode", 'e', 0, 1, "", 0, "0 polyphonic (32 voices), 1 one voice with glide"},
+                                       {Instrument::kGlideTime, "glideTime", 'f', 0, kMaxSeconds, "s", 0, "one voice: pitch glide between notes"},
                                        {Instrument::kGlideCurve, "glideCurve", 'f', 0, 1},
                                        {Instrument::kLegatoThreshold, "legatoThreshold", 'i', 0, 128, "velocity"},
-                                       {Instrument::kVelocityMode, "velocityMode", 'e', 0, 1}}};
+                                       {Instrument::kVelocityMode, "velocityMode", 'e', 0, 1, "", 0, "0 ignores velocity, 1 scales the voice level by it"}}};
   return settings;
 }

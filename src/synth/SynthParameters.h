@@ -19,6 +19,7 @@ struct SynthNodeSpec {
   // params[n - 1] describes slot n. Every range holds 0: a record writes 0 for the
   // parameters it leaves out before the last one it gives.
   std::vector<ParameterSpec> params;
+  const char* meaning = "";  // what the node does, for the author's reference
 };
 
 // Every type; a code appears once per column.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "contentc/SceneModel.h"
-#include "contentc/SceneNodeTable.h"
+#include "factories/SceneNodeTable.h"
 #include "scene/NodeTypes.h"
 
 namespace {

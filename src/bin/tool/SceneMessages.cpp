@@ -4,7 +4,7 @@
 #include <regex>
 #include <sstream>
 
-#include "contentc/SceneNodeTable.h"
+#include "factories/SceneNodeTable.h"
 #include "render/ProgramNodes.h"
 #include "render/Shaders.h"
 #include "scene/NodeTypes.h"
