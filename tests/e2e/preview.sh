@@ -51,7 +51,8 @@ wait_for 10 near 25 25 204 || { report; fail "the shader change did not appear: 
 # A shader that does not compile: its log on stderr, the last good graph goes on drawing;
 # mending the shader swaps it in again.
 sed -i 's/\.bgra;/.bgra/' "$WORK/watch_color.glsl"
-shader_reported() { grep -q '^watch.scene: .*error' "$WORK/err.log"; }
+# The log names the shader file and its line, not the scene.
+shader_reported() { grep -q '^watch_color.glsl:[0-9]*:[0-9]*: error' "$WORK/err.log"; }
 wait_for 10 shader_reported || { report; fail "the shader's compile error was not reported"; }
 for _ in 1 2 3; do near 25 25 204 || { report; fail "the picture changed after the shader error: $(corner)"; }; done
 RELOADS=$(grep -c '^preview: scene reloaded' "$WORK/out.log")
@@ -96,6 +97,15 @@ for key in space Home Right; do
 done
 grep -E '^preview: ' "$WORK/out.log" | tail -1 | grep -q '^preview: 5.00 s  position 1 row 7 .* paused' ||
   { report; fail "after the new song, paused at 5 s is not position 1 row 7"; }
+# Page Down lands on the first row of the next position, and the status line says so (the
+# song's live cursor, which adds up frame times, can still be on the row before).
+for key in Home Page_Down; do
+  BEFORE=$(lines)
+  press "$WINDOW" $key
+  wait_for 10 printed_after "$BEFORE" || { report; fail "no status line after $key"; }
+done
+grep -E '^preview: ' "$WORK/out.log" | tail -1 | grep -q '^preview: [0-9.]* s  position 1 row 0 .* paused' ||
+  { report; fail "Page Down does not show position 1 row 0"; }
 
 press "$WINDOW" Escape
 wait_exit

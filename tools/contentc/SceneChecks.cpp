@@ -52,12 +52,13 @@ std::vector<Diagnostic> checkScene(const SceneModel& model, int lastLine) {
     int nearest = -1, best = 0;
     for (size_t i = 0; i < nodes.size(); ++i) {
       if (nodes[i].page != kRootPage) continue;
-      const int distance = std::abs(nodes[i].column - kRootColumn) + std::abs(nodes[i].row - kRootRow);
+      // A node in the root's row is the likelier slip than one in the row of its inputs.
+      const int distance = std::abs(nodes[i].column - kRootColumn) + 2 * std::abs(nodes[i].row - kRootRow);
       if (nearest < 0 || distance < best) nearest = static_cast<int>(i), best = distance;
     }
     warnings.push_back({nearest >= 0 ? nodes[nearest].line : lastLine,
                         "no node at page 8, cell (1, 40), the root the show draws" +
-                            (nearest >= 0 && best <= 3 ? " (the " + describe(nodes[nearest]) + " is next to it)" : "")});
+                            (nearest >= 0 && best <= 4 ? " (the " + describe(nodes[nearest]) + " is next to it)" : "")});
     return warnings;
   }
 

@@ -160,6 +160,12 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// A file named by a scene, beside it: "NAME" for a scene in the working folder.
+std::string besideScene(const std::string& scene, const std::string& name) {
+  size_t slash = scene.find_last_of('/');
+  return slash == std::string::npos ? name : scene.substr(0, slash) + "/" + name;
+}
+
 // What a material's unknown parameter says about the program it reads: none above it, one
 // without a 'uniforms' line, or the names that program does declare.
 std::string materialHint(const SceneModel& model, int program) {
@@ -256,7 +262,7 @@ void Reader::readSource(RawNode& raw, const std::vector<Token>& t, int line, siz
   if (t.size() == 3 && t[1].text == "file" && t[2].quoted) {
     // The scene's own folder first, so that a file beside it wins over a built-in one.
     bool found = false;
-    std::string path = directoryOf(fileName_) + "/" + t[2].text;
+    std::string path = besideScene(fileName_, t[2].text);
     std::string text = readFile(path, found);
     if (!found) text = readFile(path = shaderDir_ + "/" + t[2].text, found);
     if (!found)

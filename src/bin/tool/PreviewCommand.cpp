@@ -10,6 +10,7 @@
 #include "ContentSources.h"
 #include "PreviewContent.h"
 #include "PreviewOverlay.h"
+#include "SongPlace.h"
 #include "ToolCommand.h"
 #include "ToolOptions.h"
 #include "app/WindowShell.h"
@@ -64,9 +65,11 @@ struct Status {
 } gStatus;
 
 std::string statusLine() {
+  // The place of the time on screen, not the live cursor, which may lag a row at a boundary.
+  const SongPlace place = songPlaceAt(*gSong, gPlayer->showTime);
   char text[160];
-  std::snprintf(text, sizeof text, "%.2f s  position %d row %d  frame %.1f ms%s", gPlayer->showTime,
-                gSong->currentPosition, gSong->currentRow, gStatus.frameMilliseconds, gStatus.paused ? "  paused" : "");
+  std::snprintf(text, sizeof text, "%.2f s  position %d row %ld  frame %.1f ms%s", gPlayer->showTime, place.position,
+                place.row, gStatus.frameMilliseconds, gStatus.paused ? "  paused" : "");
   std::string line = text;
   if (!gStatus.error.empty()) line += "  error: " + gStatus.error.substr(0, gStatus.error.find('\n'));
   return line;

@@ -12,6 +12,7 @@
 #include "LabelFont.h"
 #include "OutputFile.h"
 #include "Progress.h"
+#include "SongPlace.h"
 #include "ToolCommand.h"
 #include "ToolOptions.h"
 #include "app/FrameCapture.h"
@@ -52,11 +53,9 @@ const ToolCommand command(
 
 // "41.5 s p1 r32": the time and the song place a frame shows.
 std::string placeLabel(const Song& song, float t) {
-  long row = static_cast<long>(std::floor(t * kSongSampleRate / song.samplesPerRow));
-  int position = 0;
-  while (position < song.positionCount - 1 && row >= song.rowsPerPosition[position]) row -= song.rowsPerPosition[position++];
+  const SongPlace place = songPlaceAt(song, t);
   char text[48];
-  std::snprintf(text, sizeof text, "%.1f s p%d r%ld", t, position, row);
+  std::snprintf(text, sizeof text, "%.1f s p%d r%ld", t, place.position, place.row);
   return text;
 }
 

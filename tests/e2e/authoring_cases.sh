@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# What a new author ran into, writing a scene and a song from the docs alone: each case now
+# works or says what is wrong, and where. One driver runs a command and checks its exit
+# code and what it printed.
+# usage: authoring_cases.sh SILLOW SILLOW_TOOL
+set -u
+source "$(dirname "$0")/lib/headless.sh"
+ROOT="$DATA/../.."
+SHADERS="$ROOT/content/shaders"
+
+# expect CASE CODE 'TEXT' COMMAND...: the command exits with CODE and prints TEXT (stdout and
+# stderr together; "" checks only the code).
+expect() {
+  local name="$1" code="$2" text="$3"
+  shift 3
+  "$@" >out.txt 2>&1
+  local got=$?
+  [ "$got" = "$code" ] || fail "$name: exit $got, expected $code: $(cat out.txt)"
+  [ -z "$text" ] || grep -qF -- "$text" out.txt || fail "$name: no '$text' in: $(cat out.txt)"
+}
+# silent CASE: the last command printed nothing of TEXT.
+lacks() { ! grep -qF -- "$2" out.txt || fail "$1: '$2' should not be there: $(cat out.txt)"; }
+lit() {  # lit PNG: some of the picture is lit
+  awk -v l="$(convert "$1" -colorspace gray -threshold 4% -format '%[fx:mean]' info:)" 'BEGIN { exit !(l > 0.02) }'
+}
+# The n-th fenced block after the line holding TITLE in content/README.md.
+readme_block() {
+  python3 - "$ROOT/content/README.md" "$1" <<'PY'
+import sys
+text = open(sys.argv[1]).read()
+after = text[text.index(sys.argv[2]):]
+print(after.split("```\n")[1], end="")
+PY
+}
+
+# 1. The docs' first scene draws (it no longer uses ftransform), and the uniforms it needs are documented.
+readme_block "Example: \`examples/minimal.scene\`" >first.scene
+expect "1 docs scene" 0 "" "$TOOL" frame --time 1 --size 160x90 --scene first.scene first.png
+lit first.png || fail "1: the docs' first scene renders black"
+grep -q '`modelViewProjectionMatrix`' "$ROOT/content/README.md" || fail "1: the README names no matrix uniform"
+
+# 2. The docs' instrument ends its notes and does not clip; a clipping one and one whose
+#    envelope never ends are named.
+readme_block "### Channels and instruments" >first.song
+expect "2 docs song" 0 "" "$TOOL" patch first.song --notes "60@0:1" note.wav
+lacks "2 docs song" "warning"
+expect "2 clipping" 0 "warning: 27659 of 154368 frames clip" "$TOOL" patch "$DATA/songs/patch-lead.song" \
+  --notes "60@0:1.5 64@0.5:1" lead.wav
+sed 's/ attackCurve=0.5 decayCurve=0.5 releaseCurve=0.5//' first.song >endless.song
+expect "2 no curves" 0 "warning: 1 voice still sounds 2 s after the last note ended" "$TOOL" patch endless.song \
+  --notes "60@0:1" endless.wav
+grep -q 'releaseCurve.*never ends' "$ROOT/content/REFERENCE.md" || fail "2: the reference says nothing of releaseCurve 0"
+
+# 3. Structural mistakes that render black are warned about, at their lines.
+sed 's/^node Camera at 1 40$/node Camera at 2 40/' "$ROOT/examples/minimal.scene" >offcell.scene
+CAMERA=$(grep -n '^node Camera' offcell.scene | cut -d: -f1)
+expect "3 root off its cell" 0 "offcell.scene:$CAMERA: warning: no node at page 8, cell (1, 40), the root the show draws (the Camera at page 8 (2, 40) is next to it)" \
+  "$TOOL" frame --time 0 --size 32x18 --scene offcell.scene x.png
+sed 's/^page 8$/page 7/' "$ROOT/examples/minimal.scene" >nopage.scene
+expect "3 no page 8" 0 "warning: there is no page 8: the show draws the node at page 8, cell (1, 40)" \
+  "$TOOL" frame --time 0 --size 32x18 --scene nopage.scene x.png
+cat >lookat.scene <<'SCENE'
+page 8
+node VertexShader at 1 36
+  source file "plain_vertex.glsl"
+node FragmentShader at 2 36
+  source file "lit_colour_fragment.glsl"
+node Program at 1 37 span 2
+  uniforms cColor vLightPos
+node Material at 1 38
+node Cube at 1 39
+node LookAt at 2 39
+  eye 0 0 5
+  up 0 1 0
+node Camera at 1 40 span 2
+SCENE
+expect "3 LookAt beside" 0 "lookat.scene:10: warning: LookAt at page 8 (2, 39) has no inputs" \
+  "$TOOL" frame --time 0 --size 32x18 --scene lookat.scene x.png
+
+# 4. A shader file beside the scene wins over the built-in one of its name; --verbose says so.
+mkdir own
+cp "$ROOT/examples/lit.scene" own/
+cat >own/lit_colour_fragment.glsl <<'GLSL'
+uniform vec4 cColor;
+uniform vec3 vLightPos;
+void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0) + 0.001 * (cColor + vec4(vLightPos, 0.0)); }
+GLSL
+expect "4 own shader" 0 "shader text 1 read from own/lit_colour_fragment.glsl" \
+  "$TOOL" frame --time 1 --size 64x36 --verbose --scene own/lit.scene own.png
+[ "$(convert own.png -crop 1x1+32+18 -depth 8 txt:- | tail -1 | grep -o '#FF0[0-9A-F]\{3\}')" != "" ] ||
+  fail "4: the scene's own fragment shader is not the one drawn"
+
+# 5. A GLSL error at its file and line, in frame, texop and the content check; nothing written;
+#    a missing uniform once per name, naming the program.
+mkdir broken
+cp "$ROOT/examples/lit.scene" broken/
+sed '5s/$/ oops/' "$SHADERS/plain_vertex.glsl" >broken/plain_vertex.glsl
+expect "5 compile error" 1 "broken/plain_vertex.glsl:5:" "$TOOL" frame --time 0 --size 32x18 --scene broken/lit.scene b.png
+grep -qF "broken/lit.scene:5: the VertexShader does not compile" out.txt || fail "5: the shader node is not named: $(cat out.txt)"
+lacks "5 compile error" "A parameter was missing"
+[ ! -e b.png ] || fail "5: frame wrote a picture of a scene whose shaders fail"
+sed 's/uniforms cColor vLightPos/uniforms cColor vLightPos fGlow/; s/^  vLightPos 4 5 6/  vLightPos 4 5 6\n  fGlow 1/' \
+  "$ROOT/examples/lit.scene" >glow.scene
+expect "5 missing uniform" 0 "glow.scene:9: the Program lists uniform 'fGlow', which its linked program does not have" \
+  "$TOOL" frame --time 0 --size 32x18 --scene glow.scene g.png
+[ "$(grep -c "uniform 'fGlow', which its linked" out.txt)" = 1 ] || fail "5: the missing uniform is reported more than once"
+grep -qF "glow.scene:9: warning: the Program at page 8 (1, 35) lists uniform 'fGlow', which none of its shader texts declares" out.txt ||
+  fail "5: the content check missed the undeclared uniform: $(cat out.txt)"
+mkdir ops
+cp "$SHADERS/op_vertex.glsl" ops/
+sed 's/void main/void mian/' "$SHADERS/Invert.glsl" >ops/Invert.glsl
+expect "5 texop link" 1 "Invert: ops/op_vertex.glsl and ops/Invert.glsl do not link together:" \
+  "$TOOL" texop Invert --shaders ops i.png
+sed 's/gl_FragColor/gl_FragColour/' "$SHADERS/Invert.glsl" >ops/Invert.glsl
+expect "5 texop compile" 1 "ops/Invert.glsl:8:" "$TOOL" texop Invert --shaders ops i.png
+
+# 6 (the preview's status line at the time on screen) runs under Xvfb in preview.sh.
+
+# 7. Song errors name the real problem, once.
+printf 'tempo 138\nmaster-gain 1\npositions 4\npatterns 1\npattern 1\nend\nchannel 0\norder 0\nend\n' >patterns.song
+expect "7 patterns 1" 1 "patterns.song:5: pattern 1 needs 'patterns 2' or more: line 4 says 'patterns 1', which counts the empty pattern 0" \
+  "$TOOL" audio --song patterns.song x.wav
+sed 's/^master-gain 1 /master-gain 0.5 0.3 /' first.song >gain.song
+expect "7 two gains" 1 "gain.song:5: 'master-gain' takes one number, not 2" "$TOOL" audio --song gain.song x.wav
+lacks "7 two gains" "missing 'master-gain'"
+sed '/^  uniforms cColor vLightPos/d' "$ROOT/examples/lit.scene" >nouniforms.scene
+expect "7 no uniforms" 1 "unknown parameter 'cColor' for Material (its Program at page 8 (1, 35), line 9, has no 'uniforms' line" \
+  "$TOOL" frame --time 0 --size 32x18 --scene nouniforms.scene x.png
+
+# 8. Operator parameters listed, ints refused, typos named with what was meant.
+expect "8 texop help" 0 "  iColorOp  integer" "$TOOL" texop Mix --help
+expect "8 int refused" 2 "value '1.5' for iColorOp is not a whole number" "$TOOL" texop Mix iColorOp=1.5 x.png
+expect "8 option typo" 2 "unknown option '--tme' (did you mean '--time'?)" "$TOOL" frame --tme 1 x.png
+expect "8 command typo" 2 "unknown command 'fram' (did you mean 'frame'?)" "$TOOL" fram --time 1 x.png
+expect "8 describe" 0 "| \`fov\` | number, animatable" "$TOOL" describe Camera
+exit 0
