@@ -47,7 +47,7 @@ lacks "2 docs song" "warning"
 expect "2 clipping" 0 "warning: 27659 of 154368 frames clip" "$TOOL" patch "$DATA/songs/patch-lead.song" \
   --notes "60@0:1.5 64@0.5:1" lead.wav
 sed 's/ attackCurve=0.5 decayCurve=0.5 releaseCurve=0.5//' first.song >endless.song
-expect "2 no curves" 0 "warning: 1 voice still sounds 2 s after the last note ended" "$TOOL" patch endless.song \
+expect "2 no curves" 0 "warning: 1 voice still sounds 62 s after the last note ended" "$TOOL" patch endless.song \
   --notes "60@0:1" endless.wav
 grep -q 'releaseCurve.*never ends' "$ROOT/content/REFERENCE.md" || fail "2: the reference says nothing of releaseCurve 0"
 

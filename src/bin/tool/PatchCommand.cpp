@@ -22,6 +22,7 @@
 namespace {
 
 constexpr double kTailSeconds = 2.0;  // rendered after the last note ends
+constexpr int kEndlessSeconds = 60;   // after the tail: a voice still sounding then never ends
 
 struct NoteEvent {
   int64_t frame;
@@ -143,17 +144,25 @@ int runPatch() {
     }
     out = renderMixedBlock(&instrument, 1, mix, song->masterGain, out, &song->nonFiniteSamples);
   }
-  std::fesetround(FE_TONEAREST);
-  reportNonFiniteSamples(song->nonFiniteSamples);
 
   // What a new instrument most often gets wrong: notes that never end, and gains that clip.
-  int sounding = 0;
-  for (const Voice* voice : instrument->voices) sounding += voice->isActive();
-  if (sounding > 0)
+  // A long release may outlast the tail: the voices get up to a minute more, unwritten.
+  auto soundingVoices = [&] {
+    int n = 0;
+    for (const Voice* voice : instrument->voices) n += voice->isActive();
+    return n;
+  };
+  int16_t scratch[2 * kSongBlockFrames];
+  for (int32_t b = 0; b < kEndlessSeconds * kSongSampleRate / kSongBlockFrames && soundingVoices() > 0; ++b)
+    renderMixedBlock(&instrument, 1, mix, song->masterGain, scratch, &song->nonFiniteSamples);
+  std::fesetround(FE_TONEAREST);
+  reportNonFiniteSamples(song->nonFiniteSamples);
+  if (const int sounding = soundingVoices(); sounding > 0)
     std::fprintf(stderr,
-                 "sillow-tool: warning: %d voice%s still sound%s %.0f s after the last note ended: a voice ends when "
-                 "its ASDRGain has released (give it releaseTime and the attackCurve, decayCurve and releaseCurve)\n",
-                 sounding, sounding == 1 ? "" : "s", sounding == 1 ? "s" : "", kTailSeconds);
+                 "sillow-tool: warning: %d voice%s still sound%s %d s after the last note ended: a voice ends when "
+                 "its ASDRGain has released (give it releaseTime and the attackCurve, decayCurve and releaseCurve; "
+                 "a curve of 0 never gets there)\n",
+                 sounding, sounding == 1 ? "" : "s", sounding == 1 ? "s" : "", kEndlessSeconds + int(kTailSeconds));
   long clipped = 0;
   for (size_t i = 0; i < samples.size(); i += 2)
     clipped += std::abs(samples[i]) >= 32767 || std::abs(samples[i + 1]) >= 32767;
