@@ -17,7 +17,11 @@ enum class EventKind {
 };
 
 // The keys the tool's preview answers to; every other key is Other.
-enum class Key { Other, Escape, Space, Tab, Left, Right, PageUp, PageDown, Home };
+// The keys the show and the preview answer; the rest are Other.
+enum class Key {
+  Other, Escape, Space, Tab, Left, Right, PageUp, PageDown, Home,
+  S, Period, Comma, LeftBracket, RightBracket, Backslash, Minus, Equals
+};
 
 struct Event {
   EventKind kind = EventKind::Other;

@@ -107,6 +107,31 @@ done
 grep -E '^preview: ' "$WORK/out.log" | tail -1 | grep -q '^preview: [0-9.]* s  position 1 row 0 .* paused' ||
   { report; fail "Page Down does not show position 1 row 0"; }
 
+# Paused: . steps a frame on; S writes the frame on screen; = and - change the speed.
+keys() { for key in "$@"; do
+  BEFORE=$(lines)
+  press "$WINDOW" "$key"
+  wait_for 10 printed_after "$BEFORE" || { report; fail "no status line after $key"; }
+done; }
+STEP_FROM=$(last_time)
+keys period
+awk -v a="$STEP_FROM" -v b="$(last_time)" 'BEGIN { d = b - a; exit !(d > 0.02 && d < 0.05) }' ||
+  { report; fail "a frame step went from $STEP_FROM to $(last_time) s"; }
+keys s
+SHOT=$(grep -o 'screenshot sillow-[0-9.]*\.png' "$WORK/out.log" | tail -1 | cut -d' ' -f2)
+[ -n "$SHOT" ] && [ "$(identify -format '%wx%h' "$WORK/$SHOT")" = "$(xwininfo -id "$WINDOW" | awk '/Width:/ {w = $2} /Height:/ {print w "x" $2}')" ] ||
+  { report; fail "S wrote no screenshot of the window's size: '$SHOT'"; }
+keys equal
+grep -E '^preview: ' "$WORK/out.log" | tail -1 | grep -q 'speed 2x' || { report; fail "= did not double the speed"; }
+keys minus
+grep -E '^preview: ' "$WORK/out.log" | tail -1 | grep -qv 'speed' || { report; fail "- did not bring the speed back"; }
+# A loop from 0 to 5 s, played for 7 s: the time is back inside it.
+keys Home bracketleft Right bracketright Home space
+sleep 7
+keys Tab Tab
+awk -v t="$(last_time)" 'BEGIN { exit !(t >= 0 && t < 5) }' || { report; fail "the loop let the time run on to $(last_time) s"; }
+grep -E '^preview: ' "$WORK/out.log" | tail -1 | grep -q 'loop 0.00-5.00' || { report; fail "the status line shows no loop"; }
+
 press "$WINDOW" Escape
 wait_exit
 [ "$CODE" = 0 ] || { report; fail "Escape: exit code $CODE, expected 0"; }

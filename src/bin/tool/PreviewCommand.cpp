@@ -2,10 +2,12 @@
 // keys to pause and move around and, under --watch, content swapped in as it is saved.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ContentSources.h"
 #include "PreviewContent.h"
@@ -13,12 +15,14 @@
 #include "SongPlace.h"
 #include "ToolCommand.h"
 #include "ToolOptions.h"
+#include "app/FrameCapture.h"
 #include "app/WindowShell.h"
 #include "app/ZPlayer.h"
 #include "gpu/ZRenderContext.h"
 #include "music/Song.h"
 #include "platform/Events.h"
 #include "platform/GlEntryPoints.h"
+#include "platform/PngFile.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
 #include "render/GlShaderBackend.h"
@@ -48,7 +52,10 @@ const ToolCommand command(
     "[--scene FILE] [--song FILE] [--from SECONDS] [--watch] [--size WxH]",
     "Keys: Space pauses and resumes, Left and Right move 5 s, Page Up and Page Down jump to\n"
     "the previous and next order position, Home starts again, Tab shows or hides the status\n"
-    "line (time, order position and row, frame time), Escape quits.\n"
+    "line (time, order position and row, frame time), Escape quits. S writes the frame on\n"
+    "screen to sillow-TIME.png; . and , step one frame (1/30 s) on and back, pausing; [ and ]\n"
+    "mark the start and end of a loop, \\ clears it; - and = halve and double the play speed\n"
+    "(1/8 to 8; the sound plays at speed 1 only).\n"
     "With --watch a saved scene or shader is compiled and swapped in at the current time; a\n"
     "saved song is rendered in the background and swapped in when ready. A compile error is\n"
     "shown in the status line and on stderr, and the last good content keeps playing.\n"
@@ -62,7 +69,14 @@ struct Status {
   bool paused = false;
   double frameMilliseconds = 0;
   std::string error;
+  float loopStart = -1, loopEnd = -1;  // both set, start before end: the loop plays
+  float speed = 1;
+  bool screenshot = false;  // write the next frame before the status line covers it
 } gStatus;
+
+constexpr float kFrameStep = 1.0f / 30.0f;
+
+bool looping() { return gStatus.loopStart >= 0 && gStatus.loopEnd > gStatus.loopStart; }
 
 std::string statusLine() {
   // The place of the time on screen, not the live cursor, which may lag a row at a boundary.
@@ -71,17 +85,42 @@ std::string statusLine() {
   std::snprintf(text, sizeof text, "%.2f s  position %d row %ld  frame %.1f ms%s", gPlayer->showTime, place.position,
                 place.row, gStatus.frameMilliseconds, gStatus.paused ? "  paused" : "");
   std::string line = text;
+  char extra[80];
+  if (gStatus.speed != 1) {
+    std::snprintf(extra, sizeof extra, "  speed %gx", gStatus.speed);
+    line += extra;
+  }
+  if (gStatus.loopStart >= 0 || gStatus.loopEnd >= 0) {
+    std::snprintf(extra, sizeof extra, "  loop %.2f-%.2f", gStatus.loopStart, gStatus.loopEnd);
+    line += extra;
+  }
   if (!gStatus.error.empty()) line += "  error: " + gStatus.error.substr(0, gStatus.error.find('\n'));
   return line;
-}
-
-void drawStatus() {
-  if (gStatus.visible) gStatus.overlay->draw(statusLine(), gShell.windowWidth, gShell.windowHeight);
 }
 
 void report(const std::string& what) {
   std::printf("preview: %s%s%s\n", what.c_str(), what.empty() ? "" : ": ", statusLine().c_str());
   std::fflush(stdout);
+}
+
+// The frame as drawn, before the status line goes over it.
+void writeScreenshot() {
+  gStatus.screenshot = false;
+  std::vector<uint8_t> rgb;
+  readBackFrame(gShell.windowWidth, gShell.windowHeight, &rgb);
+  char name[64];
+  std::snprintf(name, sizeof name, "sillow-%.2f.png", gPlayer->showTime);
+  std::string error;
+  if (platform::writePngRgb(name, gShell.windowWidth, gShell.windowHeight, rgb.data(), &error)) {
+    report(std::string("screenshot ") + name);
+  } else {
+    std::fprintf(stderr, "sillow-tool: %s\n", error.c_str());
+  }
+}
+
+void drawStatus() {
+  if (gStatus.screenshot) writeScreenshot();
+  if (gStatus.visible) gStatus.overlay->draw(statusLine(), gShell.windowWidth, gShell.windowHeight);
 }
 
 // Start of the order position that the show time lies in.
@@ -91,7 +130,8 @@ int positionAt(float time) {
   return p;
 }
 
-void seekTo(float time) { gPlayer->seek(time, !gStatus.paused); }
+// The sound plays along only at speed 1; other speeds move the time frame by frame.
+void seekTo(float time) { gPlayer->seek(time, !gStatus.paused && gStatus.speed == 1); }
 
 // Answers one key; false for Escape.
 bool answerKey(platform::Key key) {
@@ -112,6 +152,20 @@ bool answerKey(platform::Key key) {
       break;
     case Key::Home: seekTo(0.0f); break;
     case Key::Tab: gStatus.visible = !gStatus.visible; break;
+    case Key::S: gStatus.screenshot = true; return true;  // reported once written
+    case Key::Period:
+    case Key::Comma:
+      gStatus.paused = true;
+      seekTo(now + (key == Key::Period ? kFrameStep : -kFrameStep));
+      break;
+    case Key::LeftBracket: gStatus.loopStart = now; break;
+    case Key::RightBracket: gStatus.loopEnd = now; break;
+    case Key::Backslash: gStatus.loopStart = gStatus.loopEnd = -1; break;
+    case Key::Minus:
+    case Key::Equals:
+      gStatus.speed = std::clamp(key == Key::Minus ? gStatus.speed / 2 : gStatus.speed * 2, 0.125f, 8.0f);
+      seekTo(now);
+      break;
     case Key::Other: return true;
   }
   report("");
@@ -174,11 +228,15 @@ void runFrames(PreviewContent& content) {
         report(what);
       }
     }
+    // At other speeds than 1 the time moves by the speed times the frame's duration.
+    const double milliseconds = (now - lastFrame) / countsPerMillisecond;
+    if (!gStatus.paused && gStatus.speed != 1) seekTo(gPlayer->showTime + static_cast<float>(milliseconds / 1000.0) * gStatus.speed);
+    if (!gStatus.paused && looping() && gPlayer->showTime >= gStatus.loopEnd) seekTo(gStatus.loopStart);
     gPlayer->draw();
     // Frame time as a running average; frames are held to about 60 per second.
     const uint64_t drawn = platform::performanceCounter();
-    const double milliseconds = (drawn - lastFrame) / countsPerMillisecond;
-    gStatus.frameMilliseconds += (milliseconds - gStatus.frameMilliseconds) * 0.1;
+    const double frame = (drawn - lastFrame) / countsPerMillisecond;
+    gStatus.frameMilliseconds += (frame - gStatus.frameMilliseconds) * 0.1;
     lastFrame = drawn;
     const double spent = (drawn - now) / countsPerMillisecond;
     if (spent < 16.0) platform::sleepMilliseconds(static_cast<unsigned>(16.0 - spent));
