@@ -25,7 +25,11 @@ Key keyOf(SDL_Keycode code) {
     case SDLK_PAGEUP: return Key::PageUp;
     case SDLK_PAGEDOWN: return Key::PageDown;
     case SDLK_HOME: return Key::Home;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
     case SDLK_s: return Key::S;
+    case SDLK_m: return Key::M;
+    case SDLK_o: return Key::O;
     case SDLK_PERIOD: return Key::Period;
     case SDLK_COMMA: return Key::Comma;
     case SDLK_LEFTBRACKET: return Key::LeftBracket;

@@ -20,7 +20,7 @@ enum class EventKind {
 // The keys the show and the preview answer; the rest are Other.
 enum class Key {
   Other, Escape, Space, Tab, Left, Right, PageUp, PageDown, Home,
-  S, Period, Comma, LeftBracket, RightBracket, Backslash, Minus, Equals
+  Up, Down, S, M, O, Period, Comma, LeftBracket, RightBracket, Backslash, Minus, Equals
 };
 
 struct Event {

@@ -16,10 +16,18 @@ clipped() {
 "$TOOL" audio --song "$SONG" all.wav || fail "audio: exit $?"
 [ "$(sed -n 's/^clipped samples *//p' meter.txt)" = "$(clipped all.wav)" ] || fail "meter's clipped samples are not the WAV's"
 for c in 0 1; do
-  "$TOOL" audio --song "$SONG" --channel $c solo.wav || fail "audio --channel $c: exit $?"
-  [ "$(sed -n '/^channel/,$p' meter.txt | awk -v c=$c '$1 == c { print $NF }')" = "$(clipped solo.wav)" ] ||
+  "$TOOL" audio --song "$SONG" --channel $c solo$c.wav || fail "audio --channel $c: exit $?"
+  [ "$(sed -n '/^channel/,$p' meter.txt | awk -v c=$c '$1 == c { print $NF }')" = "$(clipped solo$c.wav)" ] ||
     fail "meter's clipped samples of channel $c are not its WAV's: $(cat meter.txt)"
 done
+# The channels alone add up to the whole (the preview mixes its mute and solo from them)
+# wherever nothing clips, to the rounding of each.
+python3 - all.wav solo0.wav solo1.wav <<'PY' || fail "the channels alone do not add up to the song"
+import sys, array
+a, b, c = (array.array("h", open(f, "rb").read()[44:]) for f in sys.argv[1:])
+diffs = [abs(x - y - z) for x, y, z in zip(a, b, c) if max(abs(x), abs(y), abs(z)) < 32767]
+sys.exit(not (len(diffs) > len(a) // 2 and max(diffs) <= 2))
+PY
 
 # spectrogram: the size asked for, something drawn, a channel the song lacks refused.
 "$TOOL" spectrogram --song "$SONG" --size 300x120 spec.png || fail "spectrogram: exit $?"

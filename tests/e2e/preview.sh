@@ -131,6 +131,10 @@ sleep 7
 keys Tab Tab
 awk -v t="$(last_time)" 'BEGIN { exit !(t >= 0 && t < 5) }' || { report; fail "the loop let the time run on to $(last_time) s"; }
 grep -E '^preview: ' "$WORK/out.log" | tail -1 | grep -q 'loop 0.00-5.00' || { report; fail "the status line shows no loop"; }
+# Channel 1 soloed: its stems render in the background, then the mix is swapped in.
+keys backslash Down o
+mixed() { grep -q '^preview: mixed: .*channel 1  muted -  solo 1' "$WORK/out.log"; }
+wait_for 60 mixed || { report; fail "soloing channel 1 never mixed"; }
 
 press "$WINDOW" Escape
 wait_exit

@@ -12,10 +12,12 @@
 #include "ContentSources.h"
 #include "PreviewContent.h"
 #include "PreviewOverlay.h"
+#include "PreviewStems.h"
 #include "SongPlace.h"
 #include "ToolCommand.h"
 #include "ToolOptions.h"
 #include "app/FrameCapture.h"
+#include "app/SoundOutput.h"
 #include "app/WindowShell.h"
 #include "app/ZPlayer.h"
 #include "gpu/ZRenderContext.h"
@@ -55,7 +57,9 @@ const ToolCommand command(
     "line (time, order position and row, frame time), Escape quits. S writes the frame on\n"
     "screen to sillow-TIME.png; . and , step one frame (1/30 s) on and back, pausing; [ and ]\n"
     "mark the start and end of a loop, \\ clears it; - and = halve and double the play speed\n"
-    "(1/8 to 8; the sound plays at speed 1 only).\n"
+    "(1/8 to 8; the sound plays at speed 1 only). Up and Down choose a channel, M mutes it, O\n"
+    "solos it (several may be soloed): each channel is rendered alone in the background the\n"
+    "first time, then the heard ones are mixed as they change.\n"
     "With --watch a saved scene or shader is compiled and swapped in at the current time; a\n"
     "saved song is rendered in the background and swapped in when ready. A compile error is\n"
     "shown in the status line and on stderr, and the last good content keeps playing.\n"
@@ -72,7 +76,27 @@ struct Status {
   float loopStart = -1, loopEnd = -1;  // both set, start before end: the loop plays
   float speed = 1;
   bool screenshot = false;  // write the next frame before the status line covers it
+  // Mute and solo: the chosen channel, and which are muted and soloed.
+  int channel = 0;
+  std::vector<bool> muted, soloed;
+  std::unique_ptr<PreviewStems> stems;
+  bool mixPending = false;
 } gStatus;
+
+bool anySolo() { return std::find(gStatus.soloed.begin(), gStatus.soloed.end(), true) != gStatus.soloed.end(); }
+
+std::vector<bool> audibleChannels() {
+  std::vector<bool> audible(gStatus.muted.size());
+  for (size_t c = 0; c < audible.size(); ++c) audible[c] = anySolo() ? gStatus.soloed[c] : !gStatus.muted[c];
+  return audible;
+}
+
+std::string channelList(const std::vector<bool>& set) {
+  std::string out;
+  for (size_t c = 0; c < set.size(); ++c)
+    if (set[c]) out += (out.empty() ? "" : ",") + std::to_string(c);
+  return out.empty() ? "-" : out;
+}
 
 constexpr float kFrameStep = 1.0f / 30.0f;
 
@@ -88,6 +112,12 @@ std::string statusLine() {
   char extra[80];
   if (gStatus.speed != 1) {
     std::snprintf(extra, sizeof extra, "  speed %gx", gStatus.speed);
+    line += extra;
+  }
+  if (gStatus.stems || gStatus.channel > 0) {
+    std::snprintf(extra, sizeof extra, "  channel %d  muted %s  solo %s%s", gStatus.channel,
+                  channelList(gStatus.muted).c_str(), channelList(gStatus.soloed).c_str(),
+                  gStatus.mixPending ? "  (stems rendering)" : "");
     line += extra;
   }
   if (gStatus.loopStart >= 0 || gStatus.loopEnd >= 0) {
@@ -133,8 +163,40 @@ int positionAt(float time) {
 // The sound plays along only at speed 1; other speeds move the time frame by frame.
 void seekTo(float time) { gPlayer->seek(time, !gStatus.paused && gStatus.speed == 1); }
 
+// Asks for the heard channels to be mixed, rendering the stems first if need be.
+void remix(const PreviewContent& content) {
+  if (!gStatus.stems) gStatus.stems = std::make_unique<PreviewStems>(content.songFile(), gSong->channelCount);
+  gStatus.mixPending = true;
+}
+
+// Puts the heard channels' mix into the sound output once the stems are in; the whole song
+// when every channel is heard.
+void applyMix() {
+  if (!gStatus.mixPending || !gStatus.stems->poll()) {
+    if (!gStatus.stems->error().empty()) {
+      gStatus.error = gStatus.stems->error();
+      gStatus.mixPending = false;
+    }
+    return;
+  }
+  gStatus.mixPending = false;
+  const std::vector<bool> audible = audibleChannels();
+  const bool all = std::find(audible.begin(), audible.end(), false) == audible.end();
+  const std::vector<int16_t> mix = all ? std::vector<int16_t>() : gStatus.stems->mix(audible);
+  if (gSoundOutput) {
+    gSoundOutput->stop();
+    if (all) {
+      gSoundOutput->fill(static_cast<size_t>(gSong->frameCount), gSong->samples);
+    } else {
+      gSoundOutput->fill(mix.size() / 2, mix.data());
+    }
+  }
+  seekTo(gPlayer->showTime);
+  report("mixed");
+}
+
 // Answers one key; false for Escape.
-bool answerKey(platform::Key key) {
+bool answerKey(platform::Key key, PreviewContent& content) {
   using platform::Key;
   const float now = gPlayer->showTime;
   switch (key) {
@@ -166,6 +228,21 @@ bool answerKey(platform::Key key) {
       gStatus.speed = std::clamp(key == Key::Minus ? gStatus.speed / 2 : gStatus.speed * 2, 0.125f, 8.0f);
       seekTo(now);
       break;
+    case Key::Up:
+    case Key::Down:
+      gStatus.channel = std::clamp(gStatus.channel + (key == Key::Up ? -1 : 1), 0, gSong->channelCount - 1);
+      break;
+    case Key::M:
+    case Key::O: {
+      if (gStatus.muted.size() != static_cast<size_t>(gSong->channelCount)) {
+        gStatus.muted.assign(gSong->channelCount, false);
+        gStatus.soloed.assign(gSong->channelCount, false);
+      }
+      std::vector<bool>& set = key == Key::M ? gStatus.muted : gStatus.soloed;
+      set[gStatus.channel] = !set[gStatus.channel];
+      remix(content);
+      break;
+    }
     case Key::Other: return true;
   }
   report("");
@@ -215,7 +292,7 @@ void runFrames(PreviewContent& content) {
     while (platform::pollEvent(&event)) {
       if (event.kind == platform::EventKind::Close || event.kind == platform::EventKind::Quit) return;
       if (event.kind == platform::EventKind::Size) resizeWindow(event.width, event.height);
-      if (event.kind == platform::EventKind::KeyDown && !answerKey(event.key)) return;
+      if (event.kind == platform::EventKind::KeyDown && !answerKey(event.key, content)) return;
     }
     const uint64_t now = platform::performanceCounter();
     if (gOptions.watch && (now - lastLook) / countsPerMillisecond >= 200.0) {
@@ -225,9 +302,15 @@ void runFrames(PreviewContent& content) {
         if (content.error() != gStatus.error && !content.error().empty())
           std::fprintf(stderr, "%s\n", content.error().c_str());
         gStatus.error = content.error();
+        // A new song needs its stems again.
+        if (what == "song swapped in" && gStatus.stems) {
+          gStatus.stems.reset();
+          remix(content);
+        }
         report(what);
       }
     }
+    if (gStatus.mixPending) applyMix();
     // At other speeds than 1 the time moves by the speed times the frame's duration.
     const double milliseconds = (now - lastFrame) / countsPerMillisecond;
     if (!gStatus.paused && gStatus.speed != 1) seekTo(gPlayer->showTime + static_cast<float>(milliseconds / 1000.0) * gStatus.speed);
@@ -270,6 +353,7 @@ int runPreview() {
   report("started");
   runFrames(content);
   gPlayer->overlay = nullptr;
+  gStatus.stems.reset();  // ends renders still running
   overlay.reset();  // its font's lists go while the context lives
   closeWindow();
   return 0;

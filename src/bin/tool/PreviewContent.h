@@ -37,6 +37,8 @@ class PreviewContent {
 
   // The scene's or else the song's last compile or render error, "" while both are good.
   const std::string& error() const { return sceneError_.empty() ? songError_ : sceneError_; }
+  // The --song file, "" for the built-in song.
+  const std::string& songFile() const { return songFile_; }
   // A song is being rendered in the background.
   bool rendering() const { return renderer_ != nullptr; }
 
