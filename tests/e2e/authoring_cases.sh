@@ -47,7 +47,7 @@ lacks "2 docs song" "warning"
 expect "2 clipping" 0 "warning: 27659 of 154368 frames clip" "$TOOL" patch "$DATA/songs/patch-lead.song" \
   --notes "60@0:1.5 64@0.5:1" lead.wav
 sed 's/ attackCurve=0.5 decayCurve=0.5 releaseCurve=0.5//' first.song >endless.song
-expect "2 no curves" 0 "warning: 1 voice still sounds 62 s after the last note ended" "$TOOL" patch endless.song \
+expect "2 no curves" 0 "warning: 1 voice still sounds a minute after the last note ended" "$TOOL" patch endless.song \
   --notes "60@0:1" endless.wav
 grep -q 'releaseCurve.*never ends' "$ROOT/content/REFERENCE.md" || fail "2: the reference says nothing of releaseCurve 0"
 
@@ -99,6 +99,8 @@ expect "5 compile error" 1 "broken/plain_vertex.glsl:5:" "$TOOL" frame --time 0 
 grep -qF "broken/lit.scene:5: the VertexShader does not compile" out.txt || fail "5: the shader node is not named: $(cat out.txt)"
 lacks "5 compile error" "A parameter was missing"
 [ ! -e b.png ] || fail "5: frame wrote a picture of a scene whose shaders fail"
+expect "5 check" 1 "broken/plain_vertex.glsl:5:" "$TOOL" check --scene broken/lit.scene
+expect "2 check" 0 "endless.song: channel 0: warning: 1 voice still sounds a minute" "$TOOL" check --song endless.song
 sed 's/uniforms cColor vLightPos/uniforms cColor vLightPos fGlow/; s/^  vLightPos 4 5 6/  vLightPos 4 5 6\n  fGlow 1/' \
   "$ROOT/examples/lit.scene" >glow.scene
 expect "5 missing uniform" 0 "glow.scene:9: the Program lists uniform 'fGlow', which its linked program does not have" \

@@ -2,33 +2,22 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cfenv>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
 
 #include "ContentSources.h"
+#include "InstrumentPlay.h"
 #include "OutputFile.h"
 #include "ToolCommand.h"
 #include "contentc/SongNames.h"
 #include "music/Song.h"
-#include "music/SongRenderer.h"
-#include "music/SongSequencer.h"
 #include "music/WavWriter.h"
-#include "synth/Instrument.h"
-#include "synth/Voice.h"
 
 namespace {
 
 constexpr double kTailSeconds = 2.0;  // rendered after the last note ends
-constexpr int kEndlessSeconds = 60;   // after the tail: a voice still sounding then never ends
-
-struct NoteEvent {
-  int64_t frame;
-  bool on;
-  int note, velocity;
-};
 
 struct PatchOptions {
   std::string song, notes;
@@ -119,60 +108,12 @@ int runPatch() {
   OutputFile wav(output);
   if (!wav.error().empty()) return failure(wav.error());
 
-  std::fesetround(FE_TOWARDZERO);  // as the show renders
-  SongPtr song(createSong(compiled.packed()));
-  unpackSong(song.get());
-  song->instruments = buildSongInstruments(song.get());  // destroyed with the song
-  Instrument* instrument = song->instruments[channel];
+  const InstrumentPlay play = playInstrument(compiled.packed(), channel, events, kTailSeconds);
+  reportNonFiniteSamples(play.nonFiniteSamples);
+  std::fputs(instrumentWarnings(play, "sillow-tool: warning: ").c_str(), stderr);
 
-  // Each event is queued for the block that contains its frame.
-  int64_t end = events.back().frame + static_cast<int64_t>(kTailSeconds * kSongSampleRate);
-  int32_t blocks = static_cast<int32_t>(end / kSongBlockFrames + 1);
-  std::vector<int16_t> samples(static_cast<size_t>(blocks) * kSongBlockFrames * 2);
-  SignalBuffer mix;
-  mix.init(2, kSongBlockFrames);
-  size_t next = 0;
-  int16_t* out = samples.data();
-  for (int32_t b = 0; b < blocks; ++b) {
-    int64_t blockEnd = static_cast<int64_t>(b + 1) * kSongBlockFrames;
-    for (; next < events.size() && events[next].frame < blockEnd; ++next) {
-      if (events[next].on) {
-        instrument->queueNoteOn(events[next].note, events[next].velocity);
-      } else {
-        instrument->queueNoteOff(events[next].note);
-      }
-    }
-    out = renderMixedBlock(&instrument, 1, mix, song->masterGain, out, &song->nonFiniteSamples);
-  }
-
-  // What a new instrument most often gets wrong: notes that never end, and gains that clip.
-  // A long release may outlast the tail: the voices get up to a minute more, unwritten.
-  auto soundingVoices = [&] {
-    int n = 0;
-    for (const Voice* voice : instrument->voices) n += voice->isActive();
-    return n;
-  };
-  int16_t scratch[2 * kSongBlockFrames];
-  for (int32_t b = 0; b < kEndlessSeconds * kSongSampleRate / kSongBlockFrames && soundingVoices() > 0; ++b)
-    renderMixedBlock(&instrument, 1, mix, song->masterGain, scratch, &song->nonFiniteSamples);
-  std::fesetround(FE_TONEAREST);
-  reportNonFiniteSamples(song->nonFiniteSamples);
-  if (const int sounding = soundingVoices(); sounding > 0)
-    std::fprintf(stderr,
-                 "sillow-tool: warning: %d voice%s still sound%s %d s after the last note ended: a voice ends when "
-                 "its ASDRGain has released (give it releaseTime and the attackCurve, decayCurve and releaseCurve; "
-                 "a curve of 0 never gets there)\n",
-                 sounding, sounding == 1 ? "" : "s", sounding == 1 ? "s" : "", kEndlessSeconds + int(kTailSeconds));
-  long clipped = 0;
-  for (size_t i = 0; i < samples.size(); i += 2)
-    clipped += std::abs(samples[i]) >= 32767 || std::abs(samples[i + 1]) >= 32767;
-  if (clipped > 0)
-    std::fprintf(stderr,
-                 "sillow-tool: warning: %ld of %zu frames clip: lower the gains (Mixer1 gain0 in dB, the "
-                 "master-gain)\n",
-                 clipped, samples.size() / 2);
-
-  if (!writeWavFile(wav.path(), samples.data(), blocks * kSongBlockFrames, error)) return failure(wav.named(error));
+  if (!writeWavFile(wav.path(), play.samples.data(), static_cast<int32_t>(play.samples.size() / 2), error))
+    return failure(wav.named(error));
   return wav.commit(&error) ? 0 : failure(error);
 }
 

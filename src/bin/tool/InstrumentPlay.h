@@ -1,0 +1,28 @@
+#pragma once
+// One instrument of a song playing listed notes, rendered as the show renders, with what a
+// new instrument most often gets wrong: voices that never end, and frames that clip.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "music/PackedSong.h"
+
+struct NoteEvent {
+  int64_t frame;
+  bool on;
+  int note, velocity;
+};
+
+struct InstrumentPlay {
+  std::vector<int16_t> samples;  // the notes and `tail` seconds after the last event
+  int endlessVoices = 0;         // voices still sounding a minute after that
+  long clippedFrames = 0;
+  int64_t nonFiniteSamples = 0;  // mix samples that were no number, written as 0
+};
+
+// Plays channel `channel`'s instrument; the events sorted by frame.
+InstrumentPlay playInstrument(const PackedSong& song, int channel, const std::vector<NoteEvent>& events, double tail);
+
+// The warnings of a play ("" for none), one per line, each starting with `prefix`.
+std::string instrumentWarnings(const InstrumentPlay& play, const std::string& prefix);
