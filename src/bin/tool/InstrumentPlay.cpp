@@ -16,7 +16,7 @@ constexpr int kEndlessSeconds = 60;  // after the tail: a voice still sounding t
 
 int soundingVoices(const Instrument& instrument) {
   int n = 0;
-  for (const Voice* voice : instrument.voices) n += voice->isActive();
+  for (const auto& voice : instrument.voices) n += voice->isActive();
   return n;
 }
 
