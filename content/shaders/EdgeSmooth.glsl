@@ -1,9 +1,9 @@
 // A scene's finish in one pass: input1, the scene's picture, with its edges smoothed; then
 // the light of input0 (the glow) and, when given, input2 added; then fScale and fOffset (the
 // fades and flashes) and a gentle vignette of strength fVignette. Edge smoothing: where the
-// luminance around a pixel changes sharply, the pixel is blended along the edge's direction
-// (found from its four diagonal neighbours), so that stair steps become ramps; flat areas
-// and soft gradients pass unchanged.
+// luminance around a pixel changes sharply, the pixel is blended towards a tent blur of its
+// 3 x 3 neighbourhood, so that stair steps become ramps; flat areas and soft gradients pass
+// unchanged.
 #version 120
 uniform sampler2D input0;
 uniform sampler2D input1;
@@ -25,21 +25,19 @@ vec3 at(vec2 p) {
 }
 
 void main() {
-  vec2 px = 1.0 / vec2(rtWidth, rtHeight);
+  // Two reads half a pixel off the centre, diagonally, each the mean of a 2 x 2 block (the
+  // linear filter does the averaging): together with the centre they show an edge through
+  // the 3 x 3 block, and their mean is a tent blur of it, which turns a stair step into a ramp.
+  vec2 half_ = 0.5 / vec2(rtWidth, rtHeight);
   vec3 colour = at(pos);
-  float lM = lum(colour);
-  float lNW = lum(at(pos + vec2(-px.x, px.y)));
-  float lNE = lum(at(pos + px));
-  float lSW = lum(at(pos - px));
-  float lSE = lum(at(pos + vec2(px.x, -px.y)));
-  float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
-  float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-  if (lMax - lMin > max(0.04, lMax * 0.1)) {
-    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
-    float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
-    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -4.0, 4.0) * px;
-    colour = 0.5 * (at(pos - dir * (1.0 / 6.0)) + at(pos + dir * (1.0 / 6.0)));
-  }
+  vec3 ne = at(pos + half_);
+  vec3 sw = at(pos - half_);
+  float lM = lum(colour), lNE = lum(ne), lSW = lum(sw);
+  float lMin = min(lM, min(lNE, lSW));
+  float lMax = max(lM, max(lNE, lSW));
+  float contrast = lMax - lMin;
+  float edge = clamp((contrast - max(0.02, lMax * 0.05)) * 8.0, 0.0, 1.0);
+  colour = mix(colour, 0.5 * (ne + sw), edge);
   colour += texture2D(input0, pos).rgb;
   if (input2active == 1) colour += texture2D(input2, pos).rgb;
   vec2 d = pos - 0.5;
