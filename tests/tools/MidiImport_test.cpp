@@ -245,6 +245,14 @@ TEST(MidiImport, MusicBeyondWhatASongHoldsIsRefused) {
   EXPECT_FALSE(tooLong.ok);
   EXPECT_EQ(tooLong.error, "the music lasts 25345 rows (to bar 1585 beat 1), more than the 99 order positions a song holds");
 
+  // 22785 rows (to the note) at 4 BPM, each of 165375 frames: 3.8 billion frames.
+  MidiFile slow = midiFile({{on(24 * 256 * 89, 60)}});
+  slow.tracks[0].events = {tempo(0, 15000000)};
+  Import tooSlow = imported(slow, "channel 0 track 2\n");
+  EXPECT_FALSE(tooSlow.ok);
+  EXPECT_EQ(tooSlow.error, "the music lasts 3768510375 frames at 4 BPM with the song's 10 s tail, more than the "
+                           "2147483647 a song's frame counter holds");
+
   // 3 channels x 90 positions, each playing a bar of its own: more patterns than order entries can name.
   std::vector<std::vector<MidiEvent>> tracks(3);
   for (int t = 0; t < 3; ++t)

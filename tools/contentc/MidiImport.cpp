@@ -378,6 +378,11 @@ bool importMidiSong(const MidiFile& file, const MidiMap& map, const PackedSong* 
 
   std::vector<uint16_t> positions;
   if (!songPositions(templateSong, rows, grid, &positions, report, error)) return false;
+  if (const double frames = songFrameCount(tempo, positions); frames >= kMaxSongFrames) {
+    *error = "the music lasts " + std::to_string(static_cast<long long>(frames)) + " frames at " + std::to_string(tempo) +
+             " BPM with the song's 10 s tail, more than the 2147483647 a song's frame counter holds";
+    return false;
+  }
   const int positionCount = static_cast<int>(positions.size());
 
   // One pattern per channel and position; channels and positions playing the same events share it.

@@ -198,13 +198,9 @@ void SongParser::checkParameterChanges() {
   }
 }
 
-// The soundtrack's frames are counted in 32 bits: the rows at this tempo, plus the tail.
 void SongParser::checkLength() {
-  double rows = 0;
-  for (uint16_t r : positions_) rows += r;
-  const double samplesPerRow = static_cast<float>(44100.0 / (tempo_ * 4 / 60.0));
-  const double frames = rows * samplesPerRow + 441000.0;
-  if (frames >= 2147483648.0)
+  const double frames = songFrameCount(tempo_, positions_);
+  if (frames >= kMaxSongFrames)
     error(std::max(positionsLine_, tempoLine_), "the song lasts " + std::to_string(static_cast<long long>(frames)) +
                                                     " frames at tempo " + std::to_string(tempo_) +
                                                     "; the frame counter holds at most 2147483647");
@@ -562,6 +558,13 @@ void SongParser::pack(CompiledSong& song) {
 }
 
 }  // namespace
+
+double songFrameCount(int tempo, const std::vector<uint16_t>& rowsPerPosition) {
+  double rows = 0;
+  for (uint16_t r : rowsPerPosition) rows += r;
+  const double samplesPerRow = static_cast<float>(44100.0 / (tempo * 4 / 60.0));
+  return rows * samplesPerRow + 441000.0;
+}
 
 PackedSong CompiledSong::packed() const {
   PackedSong p{};

@@ -35,6 +35,11 @@ struct CompiledSong {
 bool compileSong(const std::string& text, const std::string& fileName, CompiledSong& song,
                  std::vector<std::string>& errors);
 
+// The frames a song of these positions lasts at this tempo, its 10 s tail included. The
+// soundtrack counts its frames in 32 bits, so a song must stay under kMaxSongFrames.
+double songFrameCount(int tempo, const std::vector<uint16_t>& rowsPerPosition);
+constexpr double kMaxSongFrames = 2147483648.0;
+
 // Prints packed arrays back as song source; compiling the result gives the same arrays.
 std::string dumpSong(const PackedSong& song);
 
