@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "contentc/MidiExport.h"
-#include "contentc/SongEvents.h"
+#include "contentc/SongChannelEvents.h"
 #include "contentc/TextFile.h"
 
 namespace {

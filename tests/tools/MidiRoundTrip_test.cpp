@@ -1,6 +1,6 @@
 #include "MidiRoundTrip.h"
 
-#include "contentc/SongEvents.h"
+#include "contentc/SongChannelEvents.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "contentc/SongEvents.h"
+#include "contentc/SongChannelEvents.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "contentc/SongEvents.h"
+#include "contentc/SongChannelEvents.h"
 
 #include <cstddef>
 
