@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <cmath>
 #include <complex>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -71,11 +72,10 @@ void build() {
 }  // namespace
 
 void buildMinBlepTable() {
-  static bool built = false;
-  if (built) return;
-  {
+  // Instances of the LV2 instrument may build their first instruments on several threads at once.
+  static std::once_flag once;
+  std::call_once(once, [] {
     ScopedRounding truncating(FE_TOWARDZERO);
     build();
-  }
-  built = true;
+  });
 }

@@ -17,6 +17,7 @@ struct MinBlepTable {
 // Filled by buildMinBlepTable(); zero until then.
 extern MinBlepTable gMinBlep;
 
-// Builds the table on the first call (the first Instrument makes it); later calls do
-// nothing. It is computed with rounding toward zero, the start-up's mode, whoever calls.
+// Builds the table on the first call (the first Instrument makes it); later calls, on any
+// thread, wait for it and do nothing. It is computed with rounding toward zero, the
+// start-up's mode, whoever calls.
 void buildMinBlepTable();

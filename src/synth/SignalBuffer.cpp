@@ -10,10 +10,12 @@ namespace {
 // Every buffer draws its noise seed from this one sequence, in creation order.
 constexpr uint32_t kFirstBufferSeed = 1693469782u;
 uint32_t gBufferSeed = kFirstBufferSeed;
+thread_local BufferSeeds* tBufferSeeds = nullptr;
 
 uint32_t nextBufferSeed() {
-  gBufferSeed = gBufferSeed * 1234567u + 890123u;
-  return gBufferSeed;
+  uint32_t& seed = tBufferSeeds != nullptr ? tBufferSeeds->last : gBufferSeed;
+  seed = seed * 1234567u + 890123u;
+  return seed;
 }
 
 // The denormal noise generator: seed = seed * 1234567 + 890123, and its tiny value.
@@ -91,6 +93,12 @@ uint32_t advanceNoiseSeed(uint32_t seed, uint64_t steps) {
   }
   return seed;
 }
+
+BufferSeeds::BufferSeeds() : last(kFirstBufferSeed) {}
+
+BufferSeedScope::BufferSeedScope(BufferSeeds* seeds) : previous_(tBufferSeeds) { tBufferSeeds = seeds; }
+
+BufferSeedScope::~BufferSeedScope() { tBufferSeeds = previous_; }
 
 SignalBuffer::SignalBuffer(float* left, float* right, int frames)
     : channel{left, right},

@@ -15,6 +15,27 @@ void restartBufferSeeds();
 // holds after addDenormalNoise has drawn that many values.
 uint32_t advanceNoiseSeed(uint32_t seed, uint64_t steps);
 
+// A sequence of buffer seeds of its own, from the program's first seed: what is built and
+// rendered with it draws the seeds a fresh process draws, whatever else the process builds
+// (each instance of the LV2 instrument has one).
+struct BufferSeeds {
+  BufferSeeds();
+  uint32_t last;
+};
+
+// While one lives, buffers made on its thread draw from `seeds` (null: the program-wide
+// sequence); the sequence before it comes back with its end.
+class BufferSeedScope {
+ public:
+  explicit BufferSeedScope(BufferSeeds* seeds);
+  ~BufferSeedScope();
+  BufferSeedScope(const BufferSeedScope&) = delete;
+  BufferSeedScope& operator=(const BufferSeedScope&) = delete;
+
+ private:
+  BufferSeeds* previous_;
+};
+
 class SignalBuffer {
  public:
   SignalBuffer();

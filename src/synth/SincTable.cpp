@@ -1,6 +1,7 @@
 #include "synth/SincTable.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "synth/EquirippleDesign.h"
 
@@ -20,8 +21,10 @@ std::vector<double> designSincKernel() {
                                  passDeviation / stopDeviation);
 }
 
-void buildSincTable() {
-  if (gSincTable) return;
+namespace {
+
+// Designs the kernel and fills the table.
+void build() {
   const std::vector<double> h = designSincKernel();
   // Tap j of phase k is the sample at distance j - 5 - k / 64 from the read position,
   // kernel index 64 j + 63 - k; the kernel is zero past its ends.
@@ -43,6 +46,14 @@ void buildSincTable() {
     }
   }
   gSincTable = table;
+}
+
+}  // namespace
+
+void buildSincTable() {
+  // Instances of the LV2 instrument may build their first instruments on several threads at once.
+  static std::once_flag once;
+  std::call_once(once, build);
 }
 
 const SincTable& sincTable() { return *gSincTable; }

@@ -22,7 +22,8 @@ struct SincTable {
   float difference[kPhases][kTaps];
 };
 
-// Designs the kernel on the first call (the first Instrument makes it); later calls return.
+// Designs the kernel on the first call (the first Instrument makes it); later calls, on any
+// thread, wait for it and return.
 void buildSincTable();
 const SincTable& sincTable();
 

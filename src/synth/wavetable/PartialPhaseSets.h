@@ -6,7 +6,8 @@
 constexpr int kPartialPhaseSetCount = 11;
 constexpr int kPartialPhaseSetSize = 65536;
 
-// Builds the sets on the first call (main thread, before any worker starts).
+// Builds the sets on the first call, before any worker of the caller starts; later calls, on
+// any thread, wait for it.
 void buildPartialPhaseSets();
 
 // Set k, 0 <= k < 11; read-only once built.
