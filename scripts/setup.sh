@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xdotool x11-utils imagemagick python3 python3-numpy python3-scipy
   libgtest-dev libgmock-dev libbenchmark-dev sox
   libcli11-dev libkissfft-dev libebur128-dev ffmpeg clang libclang-rt-14-dev
+  lv2-dev sordi liblilv-dev
 )
 
 missing=()
