@@ -54,7 +54,8 @@ std::unique_ptr<LoadedInstrument> LoadedInstrument::load(const std::string& path
   unpackSong(loaded->song_.get());
   loaded->song_->instruments = buildSongInstruments(loaded->song_.get());
   loaded->instrument_ = loaded->song_->instruments[0];
-  loaded->mix_.init(2, kSongBlockFrames);
+  loaded->mix_ = std::make_unique<SignalBuffer>();
+  loaded->mix_->init(2, kSongBlockFrames);
   makeAllTables(*loaded->instrument_);
   return loaded;
 }
@@ -97,10 +98,11 @@ void InstrumentPlayer::renderBlock(int64_t end) {
     return;
   }
   LoadedInstrument& l = *loaded_;
-  l.mix_.clear();
-  l.instrument_->renderBlock(l.mix_);
+  SignalBuffer& mix = *l.mix_;
+  mix.clear();
+  l.instrument_->renderBlock(mix);
   for (int c = 0; c < 2; ++c)
-    for (int j = 0; j < kSongBlockFrames; ++j) block_[c][j] = l.mix_.channel[c][j] * l.song_->masterGain;
+    for (int j = 0; j < kSongBlockFrames; ++j) block_[c][j] = mix.channel[c][j] * l.song_->masterGain;
   l.instrument_->songBeat =
       static_cast<float>(l.instrument_->songBeat + l.instrument_->beatsPerSecond * kSongBlockSeconds);
 }

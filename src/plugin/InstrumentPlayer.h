@@ -35,7 +35,7 @@ class LoadedInstrument {
   CompiledSong arrays_;
   SongPtr song_;
   Instrument* instrument_ = nullptr;  // owned by song_
-  SignalBuffer mix_;
+  std::unique_ptr<SignalBuffer> mix_;  // made after the instrument, from the instance's seeds
 };
 
 class InstrumentPlayer {
