@@ -79,6 +79,7 @@ TEST(MidiExport, WritesEachChannelOnItsTrackAndSaysWhatItLeavesOut) {
                         "channel 0: 1 raw event word left out (they play nothing)",
                         "channel 0: 1 parameter value beyond the controller's range, written at its end (the exact "
                         "value travels along for the import)",
+                        "channel 0: 1 event after the end of its order position left out (the song never plays it)",
                         "channel 0: 1 change of parameter 1.28.3 left out: the map names no controller for it",
                         "channel 1: 1 parameter value beyond the controller's range, written at its end (the exact "
                         "value travels along for the import)",

@@ -40,6 +40,7 @@ struct ChannelLosses {
   int silentNotes = 0;  // note-ons at velocity 0
   int rawWords = 0;     // no-op words and raw words the note forms cannot spell
   int clamped = 0;      // values beyond the controller's range
+  int unplayed = 0;     // events after the end of their order position
   std::map<int, int> unmapped;  // parameter id -> changes
 };
 
@@ -58,6 +59,9 @@ void reportLosses(int channel, const ChannelLosses& lost, std::vector<std::strin
     report->push_back(who + plural(lost.clamped, "parameter value", "parameter values") +
                       " beyond the controller's range, written at its end (the exact value travels along for the "
                       "import)");
+  if (lost.unplayed > 0)
+    report->push_back(who + plural(lost.unplayed, "event after the end of its order position left out (the song never plays it)",
+                                   "events after the end of their order position left out (the song never plays them)"));
   for (auto [id, count] : lost.unmapped)
     report->push_back(who + plural(count, "change", "changes") + " of parameter " + parameterIdText(id) +
                       " left out: the map names no controller for it");
@@ -110,7 +114,8 @@ MidiFile exportSongMidi(const PackedSong& song, const MidiMap& map, std::vector<
     tempo.push_back(text(row * kRowTicks, kMidiMarker, "position " + std::to_string(p)));
 
   for (int channel = 0; channel < song.channelCount; ++channel) {
-    std::vector<SongChannelEvent> events = songChannelEvents(song, channel);
+    int unplayed = 0;
+    std::vector<SongChannelEvent> events = songChannelEvents(song, channel, &unplayed);
     const MidiMapChannel* to = map.destinationOf(channel);
     if (to == nullptr) {
       if (!events.empty())
@@ -122,6 +127,7 @@ MidiFile exportSongMidi(const PackedSong& song, const MidiMap& map, std::vector<
     std::vector<MidiEvent>& out = file.tracks[static_cast<size_t>(to->track - 1)].events;
     out.push_back(text(0, kMidiTrackName, "channel " + std::to_string(channel)));
     ChannelLosses lost;
+    lost.unplayed = unplayed;
     for (const SongChannelEvent& e : events) {
       int64_t tick = e.row * kRowTicks;
       int kind = e.word >> 16 & 0xFF, note = e.word >> 8 & 0xFF, velocity = e.word & 0xFF;

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-std::vector<SongChannelEvent> songChannelEvents(const PackedSong& song, int channel) {
+std::vector<SongChannelEvent> songChannelEvents(const PackedSong& song, int channel, int* unplayed) {
   std::vector<int32_t> starts(static_cast<size_t>(song.patternCount) + 1, 0);
   for (int p = 0; p < song.patternCount; ++p) starts[p + 1] = starts[p] + song.patternLengths[p];
 
@@ -19,7 +19,11 @@ std::vector<SongChannelEvent> songChannelEvents(const PackedSong& song, int chan
       bool parameter = (word & 0x80000000u) && i + 1 < starts[pattern + 1];
       uint32_t value = parameter ? song.eventWords[i + 1] : 0;
       if (parameter) ++i;
-      if (row < rows) events.push_back({positionStart + row, word, value});
+      if (row < rows) {
+        events.push_back({positionStart + row, word, value});
+      } else if (unplayed != nullptr) {
+        ++*unplayed;
+      }
     }
     positionStart += rows;
   }

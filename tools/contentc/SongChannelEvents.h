@@ -15,8 +15,9 @@ struct SongChannelEvent {
 };
 
 // What channel c plays, position by position: every event of its pattern at each order
-// position whose row lies inside that position (later rows are never reached).
-std::vector<SongChannelEvent> songChannelEvents(const PackedSong& song, int channel);
+// position whose row lies inside that position. Later rows are never reached; *unplayed,
+// when given, counts their events.
+std::vector<SongChannelEvent> songChannelEvents(const PackedSong& song, int channel, int* unplayed = nullptr);
 
 // Rows of the whole song: the sum of its positions' rows.
 int64_t songRowCount(const PackedSong& song);
