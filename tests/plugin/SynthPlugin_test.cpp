@@ -78,6 +78,8 @@ struct Player {
     for (; next < events.size() && events[next].frame < position + frames; ++next)
       instance.midi(static_cast<uint32_t>(events[next].frame - position), events[next].message);
     instance.run(frames);
+    instance.work();  // as a host's worker thread would: frees what a new instrument replaced
+    instance.respond();
     position += frames;
   }
 };
