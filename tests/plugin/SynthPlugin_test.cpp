@@ -88,6 +88,7 @@ std::string songFile(const char* name) { return std::string(SILLOW_TEST_DATA_DIR
 
 // The plugin's output as the patch command writes it: scaled, clipped, truncated to 16 bits.
 void expectSameSamples(const Instance& instance, const std::vector<int16_t>& patch, const char* name) {
+  ASSERT_TRUE(std::any_of(patch.begin(), patch.end(), [](int16_t s) { return s != 0; })) << name << ": patch wrote silence";
   ASSERT_GE(instance.left.size(), patch.size() / 2 + kLatency) << name;
   const int mode = std::fegetround();
   std::fesetround(FE_TOWARDZERO);
