@@ -16,7 +16,9 @@
 class Instrument;
 
 // An instrument loaded from a song file, built off the audio thread with its own buffer
-// seeds (so each instance renders as a fresh process does) and its wavetables made.
+// seeds (so each instance renders as a fresh process does) and its wavetables made. It has
+// no VoiceTeam: its voices render one after another on the host's audio thread, which no
+// helper thread of ours may join.
 class LoadedInstrument {
  public:
   // The instrument of `channel` of the song source at `path`; null with the reason in *error.
