@@ -221,6 +221,18 @@ TEST(MidiImport, TheTemplateGivesInstrumentsAndPositions) {
   EXPECT_EQ(longer.report, (std::vector<std::string>{"the music runs past the template's positions: 1 position "
                                                      "added, the last of 9 rows"}));
 
+  // A value the template's node cannot take goes to the nearest end of its range: slot 29 of
+  // channel 0 is a Pan, whose position lies within 0 to 1.
+  Import panned = imported(midiFile({{cc(0, 7, 0), cc(24, 7, 127), cc(48, 7, 100)}}),
+                           map + "controller 7 1.29.1 -1 1\n", &base);
+  ASSERT_TRUE(panned.ok) << panned.error;
+  char inside[48];
+  std::snprintf(inside, sizeof inside, "2 set 1.29.1=%g", static_cast<float>(-1 + 2.0 * 100 / 127));
+  EXPECT_EQ(panned.events(0), (std::vector<std::string>{"0 set 1.29.1=0", "1 set 1.29.1=1", inside}));
+  EXPECT_TRUE(panned.said("channel 0: 1 change of parameter 1.29.1 moved into its range (position of Pan must be "
+                          "between 0 and 1)"))
+      << panned.report.front();
+
   Import wider = imported(midiFile({{on(0, 60)}}), "channel 2 track 2\n", &base);
   EXPECT_FALSE(wider.ok);
   EXPECT_EQ(wider.error, "the map takes song channel 2, but the template has 2 channels (0-1)");

@@ -9,7 +9,9 @@
 #include <set>
 #include <tuple>
 
+#include "base/ParameterSpec.h"
 #include "contentc/MidiExport.h"
+#include "contentc/SongNames.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ struct Losses {
   int lengthened = 0, releaseVelocities = 0, thinned = 0, exact = 0, fromControllers = 0;
   std::map<std::string, int> leftOut;           // kind of message (singular) -> count
   std::map<std::pair<int, int>, int> unmapped;  // (track, MIDI channel) -> channel messages
+  std::map<std::pair<int, int>, std::pair<std::string, int>> clamped;  // (channel, parameter) -> range, count
 };
 
 std::string trackName(const MidiTrack& track, int number) {
@@ -259,6 +262,43 @@ std::vector<Item> rowEvents(std::vector<Item> items, Losses* lost) {
   return kept;
 }
 
+// The node type in a slot of a channel's instrument, as the song compiler reads it: the last
+// record there that creates a node; the settings for section 3.
+const SongNodeType* templateNodeType(const PackedSong& song, int channel, int section, int slot) {
+  if (section == 3) return slot == 0 ? &songSettingsType() : nullptr;
+  int record = 0;
+  const SongNodeType* type = nullptr;
+  for (int c = 0; c <= channel; ++c) {
+    for (int s = 0; s < song.sectionCount; ++s) {
+      for (int r = 0; r < song.sectionCounts[c * song.sectionCount + s]; ++r, record += s == 2 ? 5 : 4) {
+        const uint8_t* bytes = song.nodeRecords + record;
+        if (c == channel && s == section && bytes[0] == slot && bytes[1] != kSettingsType)
+          type = songNodeTypeByCode(s, bytes[0], bytes[1]);
+      }
+    }
+  }
+  return type;
+}
+
+// Values the template's node cannot take go to the nearest end of its range, as the song
+// compiler takes no other.
+void clampToTemplate(const PackedSong& song, int channel, std::vector<Item>* items, Losses* lost) {
+  for (Item& item : *items) {
+    if (!item.parameter()) continue;
+    int id = static_cast<int>(item.word & 0x7FFFFFFFu);
+    const SongNodeType* type = templateNodeType(song, channel, id / 1000000, id % 1000000 / 1000);
+    const ParameterSpec* spec = songParameterSpec(type, id % 1000 / 10);
+    float value;
+    std::memcpy(&value, &item.value, sizeof value);
+    if (spec == nullptr || inRange(*spec, value)) continue;
+    value = static_cast<float>(value < spec->low ? spec->low : spec->high);
+    item.value = floatBits(value);
+    auto& count = lost->clamped[{channel, id}];
+    count.first = spec->name + " of " + type->name + " must be " + rangeText(*spec);
+    ++count.second;
+  }
+}
+
 void reportLosses(const MidiFile& file, const Grid& grid, const std::vector<ChannelImport>& channels,
                   const Losses& lost, std::vector<std::string>* report) {
   if (lost.offGridNotes + lost.offGridControllers > 0) {
@@ -294,6 +334,11 @@ void reportLosses(const MidiFile& file, const Grid& grid, const std::vector<Chan
                         plural(channel.sameNoteOverlaps, "note starts", "notes start") +
                         " again while still held; the voice restarts and the first note-off ends it");
     }
+  }
+  for (auto& [at, range] : lost.clamped) {
+    report->push_back("channel " + std::to_string(at.first) + ": " +
+                      plural(range.second, "change", "changes") + " of parameter " + parameterIdText(at.second) +
+                      " moved into its range (" + range.first + ")");
   }
   for (auto& [kind, count] : lost.leftOut)
     report->push_back(plural(count, kind, kind + "s") + " left out: the song has no place for " +
@@ -372,6 +417,7 @@ bool importMidiSong(const MidiFile& file, const MidiMap& map, const PackedSong* 
   std::vector<std::vector<Item>> events(channels.size());
   for (size_t c = 0; c < channels.size(); ++c) {
     events[c] = rowEvents(channels[c].items, &lost);
+    if (templateSong != nullptr) clampToTemplate(*templateSong, static_cast<int>(c), &events[c], &lost);
     if (!events[c].empty()) rows = std::max(rows, events[c].back().row + 1);
   }
   reportLosses(file, grid, channels, lost, report);
