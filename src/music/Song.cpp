@@ -85,7 +85,7 @@ void unpackSong(Song* song) {
   std::memcpy(song->progressText, kProgressTemplate, sizeof kProgressTemplate);
   song->rowSamples = 0.0f;
   song->tempoValue = static_cast<float>(song->tempo);
-  song->samplesPerRow = static_cast<float>(44100.0 / (song->tempo * 4 / 60.0));
+  song->samplesPerRow = songSamplesPerRow(song->tempo);
   song->currentRow = 0;
   song->currentPosition = 0;
   song->lastCursorTime = -1.0f;

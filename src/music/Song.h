@@ -47,6 +47,9 @@ constexpr int kSongSampleRate = 44100;
 constexpr int kSongBlockFrames = 256;
 constexpr int kSongTailFrames = 441000;
 
+// Samples of one row (four rows a beat) at a tempo, in single precision as the song keeps it.
+inline float songSamplesPerRow(int tempo) { return static_cast<float>(44100.0 / (tempo * 4 / 60.0)); }
+
 extern Song* gSong;
 
 // Loading-screen hook for the renderer's messages; null shows nothing.

@@ -14,6 +14,7 @@
 #include "contentc/Diagnostic.h"
 #include "contentc/SongNames.h"
 #include "contentc/TextFile.h"
+#include "music/Song.h"
 #include "synth/ParameterId.h"
 
 namespace {
@@ -562,8 +563,7 @@ void SongParser::pack(CompiledSong& song) {
 double songFrameCount(int tempo, const std::vector<uint16_t>& rowsPerPosition) {
   double rows = 0;
   for (uint16_t r : rowsPerPosition) rows += r;
-  const double samplesPerRow = static_cast<float>(44100.0 / (tempo * 4 / 60.0));
-  return rows * samplesPerRow + 441000.0;
+  return rows * static_cast<double>(songSamplesPerRow(tempo)) + kSongTailFrames;
 }
 
 PackedSong CompiledSong::packed() const {
