@@ -11,23 +11,13 @@
 #include "factories/SceneNodeTable.h"
 #include "fuzz/FuzzFailure.h"
 #include "mesh/MeshParameters.h"
+#include "mesh/VertexCounter.h"
 #include "mesh/ZMeshNode.h"
 #include "scene/PackedScene.h"
 
 namespace {
 
 const int kMeshTypes[] = {131, 132, 135, 137};  // SuperEllipsoid, SubDivSphere, Plane, Supershape
-
-class VertexCounter : public MeshEmitter {
- public:
-  long vertices = 0;
-  void begin(MeshPrimitive) override {}
-  void end() override {}
-  void color(float, float, float, float) override {}
-  void normal(float, float, float) override {}
-  void texCoord(float, float) override {}
-  void vertex(float, float, float) override { ++vertices; }
-};
 
 // The next four bytes of the input (zeros past its end).
 template <typename T>

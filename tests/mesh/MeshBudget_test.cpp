@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "mesh/MeshParameters.h"
+#include "mesh/VertexCounter.h"
 #include "mesh/VertexRecorder.h"
 #include "mesh/ZPlane.h"
 #include "mesh/ZSubDivSphere.h"
@@ -16,17 +17,6 @@
 #include "mesh/ZSupershape3D.h"
 
 namespace {
-
-class VertexCounter : public MeshEmitter {
- public:
-  long vertices = 0;
-  void begin(MeshPrimitive) override {}
-  void end() override {}
-  void color(float, float, float, float) override {}
-  void normal(float, float, float) override {}
-  void texCoord(float, float) override {}
-  void vertex(float, float, float) override { ++vertices; }
-};
 
 class MeshBudgetTest : public MeshTest {};
 

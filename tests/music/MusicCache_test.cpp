@@ -61,20 +61,25 @@ void renderInChild(const std::string& path, const std::function<void()>& limit) 
 
 // A cache is the song's soundtrack only at the song's length: an empty or broken file once
 // ended the show at once in silence.
+// A cache file of `bytes` (sparse) that is not the short song's soundtrack: the song renders
+// again, says so once, and writes its own soundtrack over the file.
+void expectRenderedAgain(const char* dir, long long bytes) {
+  SCOPED_TRACE(bytes);
+  std::string path = scratchDir(dir) + "/music.dat";
+  ASSERT_TRUE(sparseFile(path, bytes));
+  auto fixture = unpackedSong(kShortSong);
+  testing::internal::CaptureStderr();
+  renderSongCached(fixture->song, path.c_str());
+  std::string warnings = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(fixture->song->frameCount, kShortSongFrames);
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+  EXPECT_NE(warnings.find("rendering it again"), std::string::npos) << warnings;
+  EXPECT_EQ(fileSize(path), 4L * kShortSongFrames);
+}
+
 TEST(MusicCache, CacheOfAnotherLengthIsRenderedAgainWithOneWarning) {
-  for (long bytes : {0L, 3L, 10L, 4L * kShortSongFrames - 4, 4L * kShortSongFrames + 2, 4L * kShortSongFrames + 4}) {
-    SCOPED_TRACE(bytes);
-    std::string path = scratchDir("length") + "/music.dat";
-    ASSERT_TRUE(sparseFile(path, bytes));
-    auto fixture = unpackedSong(kShortSong);
-    testing::internal::CaptureStderr();
-    renderSongCached(fixture->song, path.c_str());
-    std::string warnings = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(fixture->song->frameCount, kShortSongFrames);
-    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
-    EXPECT_NE(warnings.find("rendering it again"), std::string::npos) << warnings;
-    EXPECT_EQ(fileSize(path), 4L * kShortSongFrames);
-  }
+  for (long long bytes : {0LL, 3LL, 10LL, 4LL * kShortSongFrames - 4, 4LL * kShortSongFrames + 2, 4LL * kShortSongFrames + 4})
+    expectRenderedAgain("length", bytes);
 }
 
 // A show killed while it wrote the cache left its temporary (music.dat.ID.tmp); the next
@@ -154,19 +159,7 @@ TEST(MusicCache, RenderStoppedEarlyWritesNoCache) {
 
 TEST(MusicCache, FrameCountBeyondThe32BitCounterIsRenderedAgainWithOneWarning) {
   // Sparse files: 2^31 frames do not fit, and 2^32 + 2 frames would wrap to 2.
-  for (long long bytes : {8LL << 30, (16LL << 30) + 8}) {
-    SCOPED_TRACE(bytes);
-    std::string path = scratchDir("oversized") + "/music.dat";
-    ASSERT_TRUE(sparseFile(path, bytes));
-    auto fixture = unpackedSong(kShortSong);
-    testing::internal::CaptureStderr();
-    renderSongCached(fixture->song, path.c_str());
-    std::string warnings = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(fixture->song->frameCount, kShortSongFrames);
-    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
-    EXPECT_NE(warnings.find("rendering it again"), std::string::npos) << warnings;
-    EXPECT_EQ(fileSize(path), 4L * kShortSongFrames);
-  }
+  for (long long bytes : {8LL << 30, (16LL << 30) + 8}) expectRenderedAgain("oversized", bytes);
 }
 
 TEST(MusicCacheDeathTest, CacheThatCannotBeAllocatedIsRenderedAgain) {

@@ -172,6 +172,22 @@ struct ErrorCase {
   std::string expected;  // "test.song:LINE: message" prefix
 };
 
+// Each source fails to compile, its first error starting with the expected text.
+template <size_t N>
+void expectFirstErrors(const ErrorCase (&cases)[N]) {
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompiledSong song;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(compileSong(c.source, "test.song", song, errors));
+    if (errors.empty()) {
+      ADD_FAILURE() << "no error";
+      continue;
+    }
+    EXPECT_EQ(errors.front().substr(0, c.expected.size()), c.expected) << errors.front();
+  }
+}
+
 const std::string kHeader = "tempo 138\nmaster-gain 0.5\npositions 16 16\npatterns 3\n";  // lines 1-4
 
 std::string channel(const std::string& body) { return kHeader + "channel 0\norder 1 0\n" + body + "end\n"; }
@@ -232,17 +248,7 @@ TEST(SongCompiler, ReportsErrorsWithFileAndLine) {
       {"missing constants", "# nothing\n", "test.song:1: missing 'tempo'"},
       {"channel without order", kHeader + "channel 0\nend\n", "test.song:5: channel 0 has no order list"},
   };
-  for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    CompiledSong song;
-    std::vector<std::string> errors;
-    EXPECT_FALSE(compileSong(c.source, "test.song", song, errors));
-    if (errors.empty()) {
-      ADD_FAILURE() << "no error";
-      continue;
-    }
-    EXPECT_EQ(errors.front().substr(0, c.expected.size()), c.expected) << errors.front();
-  }
+  expectFirstErrors(cases);
 }
 
 // The progress text holds the position total in two digits: 99 positions compile, 100 do not.
@@ -317,17 +323,7 @@ TEST(SongCompiler, RefusesParameterValuesOutsideTheirRange) {
        kHeader + "pattern 2\n4 set:3.0.4=1e30\nend\nchannel 0\norder 0 2\nend\n",
        "test.song:6: parameter 'legatoThreshold' of settings (slot 0 of channel 0) must be between 0 and 128"},
   };
-  for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    CompiledSong song;
-    std::vector<std::string> errors;
-    EXPECT_FALSE(compileSong(c.source, "test.song", song, errors));
-    if (errors.empty()) {
-      ADD_FAILURE() << "no error";
-      continue;
-    }
-    EXPECT_EQ(errors.front().substr(0, c.expected.size()), c.expected) << errors.front();
-  }
+  expectFirstErrors(cases);
 }
 
 // Mistakes a new author makes: each gets the one message that names it, and nothing false.
