@@ -153,7 +153,8 @@ const TypeNote kTypeNotes[] = {
     {34, "Links the vertex shader above it (first input) with the fragment shader (second); "
          "`uniforms NAME...` lists the uniforms its materials give values."},
     {35, "Makes the program above it current with its uniform values; the meshes below it draw with it."},
-    {40, "Sets a perspective for the nodes above it, looking down -z from the origin, after clearing."},
+    {40, "Sets a perspective for the nodes above it, looking down -z from the origin, after clearing to "
+         "black (a background is something drawn: the show draws a full-screen sky first)."},
     {41, "Draws the nodes above it into a render target and outputs its textures."},
     {42, "Draws the nodes above it into a texture target and outputs its texture."},
     {43, "Outputs one texture of the target above it."},
@@ -162,8 +163,10 @@ const TypeNote kTypeNotes[] = {
     {81, "A constant colour."},
     {90, "A constant number."},
     {91, "The show time in seconds."},
-    {130, "A cube two units across in its six face colours, centred at (x, y, z), turned by rx, ry, rz; "
-          "drawn with the material above it."},
+    {130, "A cube two units across, centred at (x, y, z) and turned by rx, ry, rz: its corners turn about z "
+          "first, then y, then x (so it spins about its own y axis, tilted by rx, when ry changes); drawn with "
+          "the material above it. Each face sends its flat normal and its colour as gl_Color: +x red, -x green, "
+          "+y blue, -y cyan, +z magenta, -z yellow."},
     {131, "A superellipsoid of radii sx, sy, sz: exponents e1 (latitude) and e2 (longitude) of 1 give an "
           "ellipsoid, towards 0 a box, 2 a diamond; drawn with the material above it."},
     {132, "A unit sphere made by subdividing an icosahedron `level` times; drawn with the material above it."},
@@ -204,7 +207,8 @@ const ParamNote kParamNotes[] = {
     {50, "target", "units", "the point looked at"},
     {50, "up", "", "which way is up; 0 0 0 gives no view: give 0 1 0"},
     {130, "x", "units", "centre"}, {130, "y", "units", "centre"}, {130, "z", "units", "centre"},
-    {130, "rx", "degrees", ""}, {130, "ry", "degrees", ""}, {130, "rz", "degrees", ""},
+    {130, "rx", "degrees", "turn about x, applied last"}, {130, "ry", "degrees", "turn about y, after rz"},
+    {130, "rz", "degrees", "turn about z, applied first"},
     {131, "sx", "units", "radius along x; 0 flattens"}, {131, "sy", "units", "radius along y; 0 flattens"},
     {131, "sz", "units", "radius along z; 0 flattens"},
     {131, "e1", "", "latitude exponent: 1 round, small boxy"}, {131, "e2", "", "longitude exponent: 1 round, small boxy"},

@@ -83,26 +83,39 @@ Params oscillatorParams() {
 
 Params wavetableParams() {
   using W = WavetableOscillator;
+  // Parameters 8 to 16 shape the note tables only (tableMode 1).
   Params p = {
-      {W::kCoarse, "coarse", 'f', -kMaxSemitones, kMaxSemitones, "semitones"},
-      {W::kFine, "fine", 'f', -12, 12, "semitones"},
-      {W::kUnisonMode, "unisonMode", 'e', 0, 4},
-      {W::kDetune, "detune", 'f', -100, 100, "Hz"},
-      {W::kSpread, "spread", 'f', -100, 100, "Hz"},
-      {W::kTableMode, "tableMode", 'e', 0, 1},
-      {W::kStereoMode, "stereoMode", 'e', 0, 1},
-      {W::kProfile, "profile", 'e', 0, 3},
+      {W::kCoarse, "coarse", 'f', -kMaxSemitones, kMaxSemitones, "semitones", 0, "added to the note, rounded to whole semitones; 0 plays the note itself"},
+      {W::kFine, "fine", 'f', -12, 12, "semitones", 0, "fine tuning added to coarse"},
+      {W::kUnisonMode, "unisonMode", 'e', 0, 4, "", 0,
+       "copies, with tableMode 0: 0 one; 1 two at -detune and +detune; 2 four, also spread apart; 3 two, the lower "
+       "left and the higher right; 4 four, two left and two right"},
+      {W::kDetune, "detune", 'f', -100, 100, "Hz", 0, "how far the unison copies lie either side of the note; 0 all on it"},
+      {W::kSpread, "spread", 'f', -100, 100, "Hz", 0, "the second offset of the four-copy modes; 0 pairs the copies"},
+      {W::kTableMode, "tableMode", 'e', 0, 1, "", 0,
+       "0 one table per octave, made at once; 1 one table per note, each partial spread into a band of random "
+       "phases (wide, chorused), made in the background"},
+      {W::kStereoMode, "stereoMode", 'e', 0, 1, "", 0, "with tableMode 1: 1 left and right from two phases of the note table, 0 mono"},
+      {W::kProfile, "profile", 'e', 0, 3, "", 0, "with tableMode 1, as the parameters after it: shape of a partial's band: 0 gaussian, 1 flat, 2 inverted gaussian (hollow), 3 one bin"},
       // A partial's band of bins grows with these; past them the spreading of one note
       // table takes seconds.
-      {W::kPartialWidth, "partialWidth", 'f', 0, 100},
-      {W::kWidthExponent, "widthExponent", 'f', -4, 4},
+      {W::kPartialWidth, "partialWidth", 'f', 0, 100, "Hz", 0,
+       "width of a partial's band at note 48 (for the gaussian its deviation); 0 keeps each partial about a bin "
+       "wide: a plain tone"},
+      {W::kWidthExponent, "widthExponent", 'f', -4, 4, "", 0,
+       "the band widens as harmonic number h (or its octave, see widthByOctave) to this power; 0 the same width for "
+       "every partial"},
       // The width factor's base is this plus 1, raised to fractional powers: above 0.
-      {W::kKeyWidthBase, "keyWidthBase", 'f', -0.99, 10},
-      {W::kWidthByOctave, "widthByOctave", 'e', 0, 1},
-      {W::kShiftAmount, "shiftAmount", 'f', -1, 1},
-      {W::kShiftExponent, "shiftExponent", 'f', -8, 8},
-      {W::kShiftSeed, "shiftSeed", 'i', 0, kMaxSeed},
-      {W::kStretch, "stretch", 'f', -1, 1},
+      {W::kKeyWidthBase, "keyWidthBase", 'f', -0.99, 10, "", 0,
+       "the bands grow by the factor 1 + keyWidthBase per octave above note 48 (and shrink below); 0 the same on "
+       "every note"},
+      {W::kWidthByOctave, "widthByOctave", 'e', 0, 1, "", 0, "what widthExponent raises: 0 the harmonic number h, 1 its octave log2(h) + 1"},
+      {W::kShiftAmount, "shiftAmount", 'f', -1, 1, "", 0,
+       "random detuning of each partial, a fraction of its frequency times a gaussian draw; 0 exactly harmonic"},
+      {W::kShiftExponent, "shiftExponent", 'f', -8, 8, "", 0,
+       "the detuning grows as the partial's octave log2(h) + 1 to this power; 0 the same for every partial"},
+      {W::kShiftSeed, "shiftSeed", 'i', 0, kMaxSeed, "", 0, "which random detunings: each seed (0 too) gives others"},
+      {W::kStretch, "stretch", 'f', -1, 1, "", 0, "inharmonic stretch: harmonic h moves to h (1 + stretch log2 h); 0 harmonic"},
   };
   // Spectrum stages: the operation and its three values. x and y serve as partial
   // indexes, moduli, steps, centres and widths, y and z as decibels.
@@ -111,12 +124,15 @@ Params wavetableParams() {
       {"stage2Op", "stage2X", "stage2Y", "stage2Z"}, {"stage3Op", "stage3X", "stage3Y", "stage3Z"},
       {"stage4Op", "stage4X", "stage4Y", "stage4Z"}, {"stage5Op", "stage5X", "stage5Y", "stage5Z"},
       {"stage6Op", "stage6X", "stage6Y", "stage6Z"}};
+  static const char* const kStageMeanings[W::kStageParams] = {
+      "the stage's spectrum operation (list above); 0 passes the spectrum on", "x of the stage's operation",
+      "y of the stage's operation", "z of the stage's operation"};
   constexpr double kStageValue = 256.0;
   for (int stage = 0; stage < SpectrumChain::kStages; ++stage) {
     const int first = W::kFirstStage + stage * W::kStageParams;
-    p.push_back({first, kStageNames[stage][0], 'e', 0, SpectrumChain::kOperationCount - 1});
+    p.push_back({first, kStageNames[stage][0], 'e', 0, SpectrumChain::kOperationCount - 1, "", 0, kStageMeanings[0]});
     for (int v = 1; v < W::kStageParams; ++v)
-      p.push_back({first + v, kStageNames[stage][v], 'f', -kStageValue, kStageValue});
+      p.push_back({first + v, kStageNames[stage][v], 'f', -kStageValue, kStageValue, "", 0, kStageMeanings[v]});
   }
   return p;
 }
@@ -238,7 +254,40 @@ const NodeNote kNodeNotes[] = {
     {"Oscillator", "The voice's pitch as saw, pulse, noise or sine, at full scale."},
     {"ASDRGain", "The amplitude envelope of a voice: its input times the envelope; the voice ends once its release "
                  "falls below -72 dB. Every voice needs one."},
-    {"WavetableOscillator", "Plays wavetables designed from a spectrum in seven stages of operations."},
+    {"WavetableOscillator",
+     "Plays wavetables made from a spectrum of 256 partials (partial 0 is the fundamental), which seven stages "
+     "build from silence, each by one operation on the spectrum the stage before left; the tables are then scaled "
+     "to full scale, so only relative levels count. With every stage left out the spectrum stays empty and "
+     "the oscillator silent: stage0Op=1 alone is a saw. Operations (x, y, z the stage's values; x names a partial "
+     "where one is meant, by its whole part; a level of 0 dB is amplitude 1):\n\n"
+     "- 0 nothing: the spectrum passes on\n"
+     "- 1 adds a saw series from partial x: the n-th partial from x gets y dB / (n + 1)\n"
+     "- 2 the same on every second partial from x (from x 0 a square wave's odd harmonics)\n"
+     "- 3 the same on every third partial from x\n"
+     "- 4 adds y dB to partial x\n"
+     "- 5 from partial x on, keeps every y-th partial and removes the others\n"
+     "- 6 from partial x on, removes every y-th partial\n"
+     "- 7 multiplies every partial by a random factor from 0 to 1 (seed x)\n"
+     "- 8 multiplies every partial by a random gain of 0 to y dB (seed x)\n"
+     "- 9 a slope of y dB per octave above partial x\n"
+     "- 10 adds y dB to every partial from x on\n"
+     "- 11 adds a copy moved up by x partials, at y dB\n"
+     "- 12 adds a copy stretched by x (partial i to partial x (i + 1)), at y dB\n"
+     "- 13 adds copies moved up by x, 2x, 3x ... partials, the first at y dB and each next one y dB more (a "
+     "negative y decays)\n"
+     "- 14 adds copies stretched by x, 2x, 3x ..., levelled as in 13\n"
+     "- 15 removes each partial above x with the probability z (seed y)\n"
+     "- 16 removes each partial up to x with the probability z (seed y)\n"
+     "- 17 removes the first partial of each band from x, the bands growing by the factor y from a first of z\n"
+     "- 18 keeps only the first partial of each such band\n"
+     "- 19 reverses the order of the partials\n"
+     "- 20 a bump of z dB centred at partial x, y partials wide (gaussian deviation)\n"
+     "- 21 moves everything up by x partials and mirrors the first x into the gap\n"
+     "- 22 a slope of y dB per octave below partial x\n"
+     "- 23 slopes of z dB per octave below partial x and above partial y\n"
+     "- 24 multiplies by arches of a sine, one every y partials, moved by x radians\n"
+     "- 25 multiplies by 1 minus those arches\n"
+     "- 26 random bumps every y partials, y / 2 wide, of z dB times a gaussian draw (seed x)"},
     {"Filter", "Low-, high- or band-pass with resonance; in a voice graph it follows the note."},
     {"Mixer", "Sums inputs 0 to 3, each with its gain."},
     {"Mixer1", "Its one input with a gain: the usual last node of a voice (slot 32) or instrument (29)."},

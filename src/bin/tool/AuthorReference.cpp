@@ -78,11 +78,12 @@ std::string synthEntry(const SynthNodeSpec& spec) {
 }
 
 std::string operatorEntry(const TextureOperatorInfo& op) {
-  std::string out = "### " + std::string(op.name) + " (texture operator)\n\n";
+  std::string out = "### " + std::string(op.name) + " (texture operator)\n\n" + op.meaning + "\n\n";
   if (op.parameters.empty()) return out + "No parameters.\n\n";
-  out += "| Parameter | Kind |\n|---|---|\n";
-  for (const char* p : op.parameters)
-    out += "| `" + std::string(p) + "` | " + (p[0] == 'c' ? "colour r,g,b,a" : p[0] == 'i' ? "integer" : "number") + " |\n";
+  out += "| Parameter | Kind | Unit | Meaning (a parameter left out is 0) |\n|---|---|---|---|\n";
+  for (const ParameterSpec& p : op.parameters)
+    out += "| `" + p.name + "` | " + (p.kind == 'c' ? "colour r,g,b,a" : kindOf(p.kind)) + " | " + cell(p.unit) + " | " +
+           cell(p.meaning) + " |\n";
   return out + "\n";
 }
 
@@ -122,7 +123,7 @@ std::string uniformSection() {
     out += "| `" + std::string(builtinUniformName(b)) + "` | " + uniformMeaning(static_cast<BuiltinUniform>(b)) + " |\n";
   out +=
       "| `input0` ... `input3` | `sampler2D`: a material's or operator's texture inputs |\n"
-      "| `input0active` ... `input3active` | `float`: 1 when that input has a texture, else 0 |\n\n"
+      "| `input0active` ... `input3active` | `int`: 1 when that input has a texture, else 0 |\n\n"
       "Any other uniform is the program's own: its name starts with its kind (`f` float, `i` int, `v` vec3, "
       "`c` vec4 colour), the `Program`'s `uniforms` line lists it, and the `Material` gives its value. "
       "Attributes: `gl_Vertex`, `gl_Normal`, `gl_Color` (face colours of the cube; a spawned copy's colour, "

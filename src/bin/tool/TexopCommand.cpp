@@ -91,7 +91,8 @@ std::string operatorHelp() {
   const TextureOperatorInfo& info = textureOperators()[op];
   std::string text = std::string("\nparameters of ") + info.name + ":\n";
   if (info.parameters.empty()) text += "  (none)\n";
-  for (const char* p : info.parameters) text += std::string("  ") + p + "  " + kindName(p[0]) + "\n";
+  for (const ParameterSpec& p : info.parameters)
+    text += "  " + p.name + "  " + kindName(p.kind) + (*p.unit ? std::string(", ") + p.unit : "") + ": " + p.meaning + "\n";
   return text;
 }
 
@@ -203,7 +204,8 @@ std::string parseRequest(Request* r) {
   r->out = positional[1];
   const TextureOperatorInfo& info = textureOperators()[r->op];
   for (const auto& [name, value] : r->params) {
-    const std::vector<std::string> known(info.parameters.begin(), info.parameters.end());
+    std::vector<std::string> known;
+    for (const ParameterSpec& p : info.parameters) known.push_back(p.name);
     if (std::find(known.begin(), known.end(), name) == known.end()) {
       std::string names;
       for (const std::string& p : known) names += (names.empty() ? "" : " ") + p;
