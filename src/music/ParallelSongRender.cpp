@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -195,19 +196,22 @@ class BlockRender {
   int blocksIn(int chunk) const { return std::min(kChunkBlocks, blocks_ - chunk * kChunkBlocks); }
 
   // Instrument c's blocks of the chunk, each into a cleared block of its own, as the
-  // sequential loop renders them: its events queued, renderBlock, then the song beat.
+  // sequential loop renders them: its events queued, the block, then the song beat. The
+  // instrument may leave a block's last part to the next block, so each block's destination
+  // lives until the next one is rendered; the chunk's last part is completed here.
   void renderChunk(int c, int chunk) {
     Instrument& instrument = *instruments_[c];
     float* block = chunkBlocks(c, chunk);
+    std::optional<SignalBuffer> dests[2];
     for (int b = 0; b < blocksIn(chunk); ++b, block += kBlockFloats) {
       const int k = chunk * kChunkBlocks + b;
       nextEvent_[c] = events_[c].replay(instrument, k, nextEvent_[c]);
       std::fill(block, block + kBlockFloats, 0.0f);
-      SignalBuffer dest(block, block + kSongBlockFrames, kSongBlockFrames);
-      instrument.renderBlock(dest);
+      instrument.renderBlockPipelined(dests[b % 2].emplace(block, block + kSongBlockFrames, kSongBlockFrames));
       instrument.songBeat =
           static_cast<float>(instrument.songBeat + instrument.beatsPerSecond * kSongBlockSeconds);
     }
+    instrument.completeBlock();
   }
 
   // The chunk's blocks summed in channel order into the mix, then scaled, clipped and stored.

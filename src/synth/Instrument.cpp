@@ -156,6 +156,7 @@ void Instrument::execute(const CommandRecord& record) {
 }
 
 void Instrument::executeNodeCommand(const NodeCommand& command) {
+  graphsChanged_ = true;
   const int section = command.section;
   const bool create = command.action == kActionCreate;
   if (section == 2 && command.action == kActionConnect && command.index < 16 && command.targetIndex >= 16) {
@@ -234,6 +235,7 @@ void Instrument::executeSetting(int number, float value) {
 }
 
 void Instrument::executeModulation(const ModulationCommand& command) {
+  graphsChanged_ = true;
   const int section = sectionOf(command.targetId);
   ModulationCommand reduced = command;
   reduced.targetId = withinSection(command.targetId);
@@ -247,6 +249,7 @@ void Instrument::executeModulation(const ModulationCommand& command) {
 }
 
 void Instrument::clearGraphs() {
+  graphsChanged_ = true;
   audioGraph.clear();
   modulationGraph.clear();
   for (const auto& voice : voices) voice->clear();
@@ -362,19 +365,36 @@ void Instrument::allNotesOff() {
     if (voice->held) voice->noteOff();
 }
 
-void Instrument::renderVoicesTogether(Voice* const* playing, const int* indices, int count, SignalBuffer& mix) {
-  // A voice regenerates the primary's dirty tables when it meets them; do it first, here.
-  voices[0]->update();
-  for (int i = 0; i < count; ++i) playing[i]->takeNoiseAhead();
-  SignalBuffer* outputs[kVoiceCount];
-  voiceTeam->render(playing, indices, outputs, count, mix.frameCount);
-  // Summed in voice order, as the voices render one after another.
-  for (int i = 0; i < count; ++i)
-    if (outputs[i]) outputs[i]->addTo(mix);
+void Instrument::renderBlock(SignalBuffer& dest) {
+  completeBlock();
+  renderBlockStep(dest, false);
 }
 
-void Instrument::renderBlock(SignalBuffer& dest) {
+void Instrument::renderBlockPipelined(SignalBuffer& dest) { renderBlockStep(dest, true); }
+
+void Instrument::completeBlock() {
+  if (!pending_.dest) return;
+  renderGraphPart(pending_, false);
+  pending_.dest = nullptr;
+}
+
+void Instrument::renderBlockStep(SignalBuffer& dest, bool pipelined) {
+  // The pending part may run beside this block's voices only when nothing that comes before
+  // them reaches it: no command (a parameter may be the instrument graph's, a note may make
+  // a retrigger tail, which runs the modulators) and no controller on its way (the
+  // modulators read the controllers).
+  bool overlap = pending_.dest && pitchBend == pitchBendTarget && modWheel == modWheelTarget;
+  if (overlap) {
+    std::lock_guard<std::mutex> lock(commands.mutex);
+    overlap = commands.records.empty();
+  }
+  if (!overlap) completeBlock();
   drainCommands();
+  if (graphsChanged_) {
+    modulatorSplit_.survey(modulationGraph, *voices[0], audioGraph);
+    graphDrawsKnown_ = false;
+    graphsChanged_ = false;
+  }
   if (!active) return;
 
   const float dt = static_cast<float>(dest.frameCount) / sampleRate;
@@ -382,7 +402,8 @@ void Instrument::renderBlock(SignalBuffer& dest) {
   pitchBend += std::clamp((pitchBendTarget - pitchBend) * m * 2.5f, -m, m);
   modWheel += std::clamp((modWheelTarget - modWheel) * m * 2.5f, -m, m);
 
-  modulationGraph.process();
+  const bool split = pipelined && voiceTeam && modulatorSplit_.separable();
+  processModulators(split ? Modulators::kVoiceSide : Modulators::kAll);
 
   // Only a VoiceMix owns a private block; any other node in slot 0 holds a pooled
   // buffer that the voice graphs reuse, so it cannot collect them.
@@ -396,26 +417,101 @@ void Instrument::renderBlock(SignalBuffer& dest) {
     playing[activeVoices] = voices[v].get();
     playingIndices[activeVoices++] = v;
   }
-  if (mix) {
+  // On the team a voice draws its noise ahead (see Voice), which needs its draws known. A
+  // lone voice goes to the team only when a helper can take it while this thread runs the
+  // previous block's part.
+  const bool together =
+      voiceTeam && mix && activeVoices > (pipelined ? 0 : 1) &&
+      std::all_of(playing, playing + activeVoices, [](Voice* v) { return v->knowsNoiseDraws(); });
+  if (!together && overlap) {
+    completeBlock();  // voices one by one draw on the pool blocks' own seeds
+    overlap = false;
+  }
+  if (mix && together) {
+    // A voice regenerates the primary's dirty tables when it meets them; do it first, here.
+    voices[0]->update();
+    if (overlap) reserveGraphNoise();
+    for (int i = 0; i < activeVoices; ++i) playing[i]->takeNoiseAhead();
+    SignalBuffer* outputs[kVoiceCount];
+    voiceTeam->handOut(playing, playingIndices, outputs, activeVoices, mix->frameCount, overlap);
+    if (overlap) {
+      renderGraphPart(pending_, true);
+      pending_.dest = nullptr;
+    }
+    voiceTeam->finish();
     mix->clear();
     if (tailPending) {
       tailBuffer->addTo(*mix);
       tailPending = false;
     }
-    if (voiceTeam && activeVoices > 1 &&
-        std::all_of(playing, playing + activeVoices, [](Voice* v) { return v->knowsNoiseDraws(); })) {
-      renderVoicesTogether(playing, playingIndices, activeVoices, *mix);
-    } else {
-      for (int i = 0; i < activeVoices; ++i) playing[i]->render(*mix, false);
+    // Summed in voice order, as the voices render one after another.
+    for (int i = 0; i < activeVoices; ++i)
+      if (outputs[i]) outputs[i]->addTo(*mix);
+  } else if (mix) {
+    mix->clear();
+    if (tailPending) {
+      tailBuffer->addTo(*mix);
+      tailPending = false;
     }
+    for (int i = 0; i < activeVoices; ++i) playing[i]->render(*mix, false);
   }
+
+  const GraphPart part{&dest, songBeat, activeVoices, split};
+  // Left pending only while voices play: a block without them may end the instrument.
+  if (split && graphDrawsKnown_ && activeVoices > 0)
+    pending_ = part;
+  else
+    renderGraphPart(part, false);
+}
+
+void Instrument::processModulators(Modulators which) {
+  if (which == Modulators::kAll) return modulationGraph.process();
+  // As the graph's process (the instrument's modulators all run, used or not), in slot order.
+  const bool voiceSide = which == Modulators::kVoiceSide;
+  for (int i = 0; i < kModulationSlots; ++i)
+    if (Node* node = modulationGraph.slots[i]; node && modulatorSplit_.voicesRead(i) == voiceSide) node->process();
+}
+
+void Instrument::reserveGraphNoise() {
+  const std::vector<SignalBuffer*>& blocks = pool->madeBuffers;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    SignalBuffer& block = *blocks[i];
+    graphSeeds_[i] = block.noiseSeed;
+    block.noiseSeed = advanceNoiseSeed(block.noiseSeed, uint64_t{graphDraws_[i]} * block.channelCount * block.frameCount);
+  }
+}
+
+void Instrument::renderGraphPart(const GraphPart& part, bool overlapped) {
+  const float beat = songBeat;
+  songBeat = part.songBeat;
+  if (part.split) processModulators(Modulators::kGraphSide);
+
+  // Overlapped, the graph draws from the seeds reserved for it; the pool blocks keep those
+  // the voices beside it left. In place, it learns what it draws.
+  const std::vector<SignalBuffer*>& blocks = pool->madeBuffers;
+  const bool learn = !overlapped && !graphDrawsKnown_;
+  if (learn) {
+    graphDraws_.resize(blocks.size());
+    graphSeeds_.resize(blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i) graphDraws_[i] = blocks[i]->noiseDraws;
+  }
+  if (overlapped)
+    for (size_t i = 0; i < blocks.size(); ++i) std::swap(blocks[i]->noiseSeed, graphSeeds_[i]);
 
   audioGraph.process();
 
+  if (overlapped)
+    for (size_t i = 0; i < blocks.size(); ++i) std::swap(blocks[i]->noiseSeed, graphSeeds_[i]);
+  if (learn) {
+    for (size_t i = 0; i < blocks.size(); ++i) graphDraws_[i] = blocks[i]->noiseDraws - graphDraws_[i];
+    graphDrawsKnown_ = true;
+  }
+
+  const float dt = static_cast<float>(part.dest->frameCount) / sampleRate;
   Node* output = audioGraph.outputNode();
   if (output && output->outputs[0]) {
     const SignalBuffer& out = *output->outputs[0];
-    out.addTo(dest);
+    out.addTo(*part.dest);
     for (int j = 0; j < out.frameCount; ++j) {
       float x = std::fabs(0.7071059942245483f * (out.channel[0][j] + out.channel[1][j]));
       outputLevel += (x - outputLevel) * 0.025f;
@@ -427,6 +523,9 @@ void Instrument::renderBlock(SignalBuffer& dest) {
   } else {
     silenceTime += dt;
   }
-  const float tail = voices[0]->audioGraph.tailTime() + audioGraph.tailTime();
-  if (activeVoices == 0 && silenceTime > tail) active = false;
+  // The tails are asked only when no voice played: asking touches voice 0's nodes, which a
+  // helper may be rendering beside an overlapped part.
+  if (part.activeVoices == 0 && silenceTime > voices[0]->audioGraph.tailTime() + audioGraph.tailTime())
+    active = false;
+  songBeat = beat;
 }

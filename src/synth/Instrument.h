@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "synth/BufferPool.h"
 #include "synth/CommandQueue.h"
+#include "synth/InstrumentModulatorSplit.h"
 #include "synth/NodeGraph.h"
 #include "synth/SignalBuffer.h"
 #include "synth/SynthCommands.h"
@@ -49,6 +51,13 @@ class Instrument {
   void prepareNodes();
   // Drains, then adds one block of this instrument's output into dest.
   void renderBlock(SignalBuffer& dest);
+  // The parallel render's block step, with the voices on voiceTeam: as renderBlock, except
+  // that the instrument's part after the voices (its audio graph and what only that graph
+  // reads) may be left for the next call, which runs it beside its own voices, or for
+  // completeBlock. dest must stay until then. The bytes are those of renderBlock.
+  void renderBlockPipelined(SignalBuffer& dest);
+  // Runs the part of the latest block that renderBlockPipelined left, if any.
+  void completeBlock();
 
   float tempoBpm = 0.0f;
   float beatsPerSecond = 0.0f;
@@ -83,6 +92,20 @@ class Instrument {
   VoiceTeam* voiceTeam = nullptr;
 
  private:
+  // What a block leaves for after its voices, with what that part needs of its block.
+  struct GraphPart {
+    SignalBuffer* dest = nullptr;  // null: nothing left
+    float songBeat = 0.0f;         // the instrument graph's effects and modulators follow the song
+    int activeVoices = 0;
+    bool split = false;  // the modulators the voices do not read are still to run
+  };
+  enum class Modulators { kAll, kVoiceSide, kGraphSide };
+
+  void renderBlockStep(SignalBuffer& dest, bool pipelined);
+  void processModulators(Modulators which);
+  void renderGraphPart(const GraphPart& part, bool overlapped);
+  // Draws the noise of the pending part's pool blocks ahead, before the voices beside it take theirs.
+  void reserveGraphNoise();
   void execute(const CommandRecord& record);
   void executeNodeCommand(const NodeCommand& command);
   void executeParameter(int id, float value);
@@ -96,8 +119,15 @@ class Instrument {
   Voice* findVoice(int note);
   void startVoice(Voice* voice, int note, int velocity, bool glide);
   void renderTail(Voice* voice);
-  // The block's playing voices on voiceTeam, each drawing the noise it draws one by one.
-  void renderVoicesTogether(Voice* const* playing, const int* indices, int count, SignalBuffer& mix);
   void pushHeld(int note);
   void removeHeld(int note);
+
+  InstrumentModulatorSplit modulatorSplit_;
+  bool graphsChanged_ = true;  // the split and the graph's noise draws are to be found again
+  GraphPart pending_;
+  // Per pool block: the denormal noise the instrument audio graph draws in one block, known
+  // once it has run in place after the latest change; and the pending part's seeds.
+  std::vector<uint32_t> graphDraws_;
+  std::vector<uint32_t> graphSeeds_;
+  bool graphDrawsKnown_ = false;
 };

@@ -38,26 +38,32 @@ constexpr uint64_t kTaskBits = 0xFFFFFFFFu;
 
 }  // namespace
 
-void VoiceTeam::render(Voice* const* voices, const int* voiceIndices, SignalBuffer** outputs, int count,
-                       int frames) {
+void VoiceTeam::handOut(Voice* const* voices, const int* voiceIndices, SignalBuffer** outputs, int count, int frames,
+                        bool leaderBusy) {
   std::copy(voices, voices + count, voices_);
   outputs_ = outputs;
+  count_ = count;
   frames_ = frames;
-  lastCount_.store(count, std::memory_order_relaxed);
-  // Voice v goes to member v mod members first, so that it stays with one thread while the
-  // team stays the same, and its state in that thread's cache.
+  lastTasks_.store(count + (leaderBusy ? 1 : 0), std::memory_order_relaxed);
+  // Voice v goes to one member first, so that it stays with one thread while the team stays
+  // the same, and its state in that thread's cache: member v mod members, or, while the
+  // leader is busy, one of the helpers.
   const int members = 32 - __builtin_clz(members_.load(std::memory_order_relaxed));
+  const int first = leaderBusy && members > 1 ? 1 : 0;
   uint32_t preferred[kMaxMembers] = {};
-  for (int t = 0; t < count; ++t) preferred[voiceIndices[t] % members] |= 1u << t;
+  for (int t = 0; t < count; ++t) preferred[first + voiceIndices[t] % (members - first)] |= 1u << t;
   for (int m = 0; m < kMaxMembers; ++m) preferred_[m].store(preferred[m], std::memory_order_relaxed);
   done_.store(0, std::memory_order_relaxed);
   const uint64_t generation = (handOut_.load(std::memory_order_relaxed) >> 32) + 1;
   const uint64_t tasks = count == 32 ? kTaskBits : (uint64_t{1} << count) - 1;
   handOut_.store(generation << 32 | tasks, std::memory_order_release);
   handOut_.notify_all();
+}
+
+void VoiceTeam::finish() {
   for (int task; (task = claim(0)) >= 0;) renderTask(task);
   Spin spin;
-  for (int done; (done = done_.load(std::memory_order_acquire)) < count;)
+  for (int done; (done = done_.load(std::memory_order_acquire)) < count_;)
     if (!spin.goOn()) done_.wait(done, std::memory_order_acquire);
 }
 

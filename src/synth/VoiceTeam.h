@@ -1,8 +1,8 @@
 #pragma once
 // Threads that render the voices of one instrument side by side, block by block. The
 // thread rendering the instrument leads: for each block it hands out that block's voices,
-// one at a time, to itself and to whichever helpers have joined, and spins until every one
-// is rendered; between blocks the helpers spin, so a hand-off costs a few cache-line
+// one at a time, to itself and to whichever helpers have joined (meanwhile it may run the
+// previous block's instrument graph), and spins until every one is rendered; between blocks the helpers spin, so a hand-off costs a few cache-line
 // transfers, not a wake-up (only a helper that has waited long sleeps). Helpers may join and
 // leave at any block.
 
@@ -17,18 +17,23 @@ class VoiceTeam {
   static constexpr int kMaxVoices = 32;
   static constexpr int kMaxMembers = 32;  // the leader and at most 31 helpers
 
-  // Leader: renders voices[0 ... count) (renderOwn over `frames`) with the helpers; on
-  // return outputs[i] holds voice i's block, the voices' states are visible to the caller.
+  // Leader: hands out voices[0 ... count) of a block (renderOwn over `frames`); then
+  // finish() renders what no helper has taken and waits for the rest. On its return
+  // outputs[i] holds voice i's block, and the voices' states are visible to the caller.
   // voiceIndices[i] is voice i's number in its instrument, which picks its thread.
-  void render(Voice* const* voices, const int* voiceIndices, SignalBuffer** outputs, int count, int frames);
+  // `leaderBusy`: the leader has work of its own to do before it joins (the previous block's
+  // instrument graph), so the voices go to the helpers first and one more helper is wanted.
+  void handOut(Voice* const* voices, const int* voiceIndices, SignalBuffer** outputs, int count, int frames,
+               bool leaderBusy);
+  void finish();
 
   // Leader: lets helpers join (open) and sends them away once they are done (close).
   void open() { open_.store(true, std::memory_order_release); }
   void close();
   bool isOpen() const { return open_.load(std::memory_order_acquire); }
-  // Another helper would have a voice of its own, going by the latest block.
+  // Another helper would have a task of its own, going by the latest block.
   bool wantsHelp() const {
-    return helpers_.load(std::memory_order_relaxed) + 1 < lastCount_.load(std::memory_order_relaxed);
+    return helpers_.load(std::memory_order_relaxed) + 1 < lastTasks_.load(std::memory_order_relaxed);
   }
 
   // Helper: renders the voices handed out until the team is closed.
@@ -47,9 +52,10 @@ class VoiceTeam {
   alignas(64) std::atomic<bool> open_{false};
   std::atomic<int> helpers_{0};
   std::atomic<uint32_t> members_{1};  // one bit per member number taken
-  std::atomic<int> lastCount_{0};
+  std::atomic<int> lastTasks_{0};  // the latest block's voices, and the leader's work beside them
   // Written by the leader before it publishes a block, read by whoever claims a voice.
   Voice* voices_[kMaxVoices] = {};
   SignalBuffer** outputs_ = nullptr;
+  int count_ = 0;
   int frames_ = 0;
 };
