@@ -40,12 +40,18 @@ std::vector<double> designSincKernel();
 // Two forms give the same bits: the narrow one works in four-float vectors (three per read);
 // the wide one takes taps 0-7 of a read in one eight-float vector, which an AVX build runs
 // in one register.
-namespace sinc_detail {
 
-// Eight-float vectors only pass between these always-inlined helpers, never across a call,
-// so the ABI that passing them would have does not matter.
+// Eight-float vectors (and the four positions) only pass between these always-inlined
+// helpers and their callers, never across a call, so the ABI that passing them would have
+// does not matter.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
+
+// The four read positions, in a register: a caller that makes them one by one should not
+// store them to memory and load them as one vector (the load waits for the stores).
+typedef double ReadPositions __attribute__((vector_size(32)));
+
+namespace sinc_detail {
 
 typedef float Lanes __attribute__((vector_size(16)));
 typedef float WideLanes __attribute__((vector_size(32)));
@@ -98,12 +104,10 @@ template <typename V>
   __builtin_memcpy(out, &o, sizeof o);
 }
 
-#pragma GCC diagnostic pop
-
 }  // namespace sinc_detail
 
-[[gnu::always_inline]] inline void sincInterpolateFour(const SincTable& table, const float* samples, const double* x,
-                                                       float* out) {
+[[gnu::always_inline]] inline void sincInterpolateFour(const SincTable& table, const float* samples,
+                                                       ReadPositions x, float* out) {
   using namespace sinc_detail;
   const ReadPoint r[4] = {readPoint(table, samples, x[0]), readPoint(table, samples, x[1]),
                           readPoint(table, samples, x[2]), readPoint(table, samples, x[3])};
@@ -115,10 +119,8 @@ template <typename V>
   addInto(out, (group(0) + group(1)) + group(2));
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
 [[gnu::always_inline]] inline void sincInterpolateFourWide(const SincTable& table, const float* samples,
-                                                           const double* x, float* out) {
+                                                           ReadPositions x, float* out) {
   using namespace sinc_detail;
   const ReadPoint r[4] = {readPoint(table, samples, x[0]), readPoint(table, samples, x[1]),
                           readPoint(table, samples, x[2]), readPoint(table, samples, x[3])};

@@ -236,35 +236,43 @@ namespace {
 
 // The oscillator's frames: the read positions frame by frame, each segment's increment
 // ramped linearly from its start to the next segment's, and the reads four frames at a
-// time as their positions are known; returns the phase reached. `Read` is a form of
-// sincInterpolateFour.
-template <void (*Read)(const SincTable&, const float*, const double*, float*)>
+// time as their positions are known (kept in registers); returns the phase reached. `Read`
+// is a form of sincInterpolateFour.
+template <void (*Read)(const SincTable&, const float*, ReadPositions, float*)>
 [[gnu::always_inline]] inline double oscillateFrames(const SincTable& sinc, const float* samples, double length,
                                                      double phase, const double* increments, int points, int step,
                                                      float* out) {
-  double positions[WavetableOscillator::kOversampledFrames];
-  int frame = 0;
-  for (int s = 0; s < points; ++s) {
-    const int frames = 2 * step;
-    double w = increments[s];
-    double dw = (increments[s + 1] - w) / frames;
-    // A pitch that is no number (a NaN modulation) holds the phase where it is.
-    if (!std::isfinite(w) || !std::isfinite(dw)) w = dw = 0.0;
-    for (int i = 0; i < frames; ++i) {
-      positions[frame] = phase;
-      phase += w;
-      w += dw;
-      // A negative frequency runs backwards and wraps at 0 the same way; a step longer than
-      // the table (a pitch far above the audible range) wraps by fmod.
-      if (phase > length) {
-        phase -= length;
-        if (phase > length) phase = std::fmod(phase, length);
-      } else if (phase < 0.0) {
-        phase += length;
-        if (phase < 0.0) phase = std::fmod(phase, length) + length;
-      }
-      if (++frame % 4 == 0) Read(sinc, samples, positions + frame - 4, out + frame - 4);
+  const int frames = 2 * step;  // a segment's
+  int segment = 0, left = 0;
+  double w = 0.0, dw = 0.0;
+  // The position of the next frame; the phase moves on past it.
+  auto advance = [&]() __attribute__((always_inline)) {
+    if (left == 0) {
+      w = increments[segment];
+      dw = (increments[segment + 1] - w) / frames;
+      // A pitch that is no number (a NaN modulation) holds the phase where it is.
+      if (!std::isfinite(w) || !std::isfinite(dw)) w = dw = 0.0;
+      ++segment;
+      left = frames;
     }
+    --left;
+    const double at = phase;
+    phase += w;
+    w += dw;
+    // A negative frequency runs backwards and wraps at 0 the same way; a step longer than
+    // the table (a pitch far above the audible range) wraps by fmod.
+    if (phase > length) {
+      phase -= length;
+      if (phase > length) phase = std::fmod(phase, length);
+    } else if (phase < 0.0) {
+      phase += length;
+      if (phase < 0.0) phase = std::fmod(phase, length) + length;
+    }
+    return at;
+  };
+  for (int frame = 0; frame < points * frames; frame += 4) {
+    const double a = advance(), b = advance(), c = advance(), d = advance();
+    Read(sinc, samples, ReadPositions{a, b, c, d}, out + frame);
   }
   return phase;
 }

@@ -85,10 +85,20 @@ float referenceRead(const SincTable& table, const float* samples, double x) {
 
 #pragma GCC diagnostic ignored "-Wpsabi"  // the wide reads' vectors stay inside them
 
+[[gnu::always_inline]] inline ReadPositions fourAt(const double* x) { return ReadPositions{x[0], x[1], x[2], x[3]}; }
+
+void narrowReads(const SincTable& table, const float* samples, const double* x, float* out) {
+  sincInterpolateFour(table, samples, fourAt(x), out);
+}
+
+void wideReads(const SincTable& table, const float* samples, const double* x, float* out) {
+  sincInterpolateFourWide(table, samples, fourAt(x), out);
+}
+
 // The wide form as the AVX build of the oscillator runs it.
 __attribute__((target("avx"))) void wideReadsInAvx(const SincTable& table, const float* samples, const double* x,
                                                    float* out) {
-  sincInterpolateFourWide(table, samples, x, out);
+  sincInterpolateFourWide(table, samples, fourAt(x), out);
 }
 
 // Four reads at once are four reads, bit for bit, in every form and under both roundings
@@ -117,7 +127,7 @@ TEST(SincTable, FourReadsAreTheOneReadBitForBit) {
     const char* name;
     Read read;
   };
-  std::vector<Form> forms = {{"narrow", sincInterpolateFour}, {"wide", sincInterpolateFourWide}};
+  std::vector<Form> forms = {{"narrow", narrowReads}, {"wide", wideReads}};
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx")) forms.push_back({"wide in AVX", wideReadsInAvx});
   for (const Form& form : forms) {
@@ -146,7 +156,7 @@ TEST(SincTable, ReadsASampledSineBetweenItsSamples) {
   for (int i = 0; i < 1024 + 48; ++i) samples[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * cyclesPerSample * (i - 24)));
   double worst = 0.0;
   for (int i = 0; i < 4000; i += 4) {
-    double x[4];
+    ReadPositions x;
     float read[4] = {};
     for (int f = 0; f < 4; ++f) x[f] = 100.0 + (i + f) * 0.2077;
     sincInterpolateFour(table, samples.data() + 24, x, read);

@@ -1,7 +1,12 @@
 #include "synth/fx/BiquadChain.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
+
+// The wide vectors below stay inside this file's functions, so the ABI that passing them
+// would have does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -15,7 +20,7 @@ constexpr int kSkewedRun = 16;
 template <typename T>
 struct Recursion {
   template <bool kScaled = true>
-  T step(T x) {
+  [[gnu::always_inline]] T step(T x) {
     T y = b0 * x + z1;
     if constexpr (kScaled) y = a0 * y;
     z1 = b1 * x - a1 * y + z2;
@@ -96,18 +101,22 @@ void runCascadePair(BiquadChain& left, BiquadChain& right, const float* inLeft, 
   }
 }
 
-// The two sections of both channels in the four lanes of one vector: lane 2i + c runs
-// section i of channel c, section 1 one sample behind section 0, so that one step of the
-// vector moves both sections of both channels on by a sample. Each lane does the arithmetic
-// of its section's own run. It pays on runs long enough to carry the steps at either end,
-// where one section waits.
+// The S sections of both channels in the lanes of one vector: lane 2i + c runs section i
+// of channel c, section i one sample behind section i - 1, so that one step of the vector
+// moves every section of both channels on by a sample (lanes past 2S idle). Each lane does
+// the arithmetic of its section's own run. It pays on runs long enough to carry the steps at
+// either end, where some sections wait.
 typedef float Lanes __attribute__((vector_size(16)));
+typedef float Lanes8 __attribute__((vector_size(32)));
 
+template <int S, typename V>
 struct SkewedSections {
-  static constexpr int S = 2, L = 4;
+  static constexpr int L = sizeof(V) / sizeof(float);
+  static_assert(2 * S <= L);
 
-  SkewedSections(BiquadChain& left, BiquadChain& right, int n) {
-    for (int lane = 0; lane < L; ++lane) {
+  [[gnu::always_inline]] SkewedSections(BiquadChain& left, BiquadChain& right, int n) {
+    for (int lane = 2 * S; lane < L; ++lane) lanes.a0[lane] = 1.0f;
+    for (int lane = 0; lane < 2 * S; ++lane) {
       BiquadChain& chain = lane % 2 == 0 ? left : right;
       const SectionRun run(chain.current[lane / 2], chain.target[lane / 2], n);
       lanes.a0[lane] = run.a0, lanes.b0[lane] = run.b0, lanes.b1[lane] = run.b1, lanes.b2[lane] = run.b2;
@@ -117,8 +126,8 @@ struct SkewedSections {
     }
   }
 
-  void store(BiquadChain& left, BiquadChain& right) const {
-    for (int lane = 0; lane < L; ++lane) {
+  [[gnu::always_inline]] void store(BiquadChain& left, BiquadChain& right) const {
+    for (int lane = 0; lane < 2 * S; ++lane) {
       SectionRun run;
       run.b0 = lanes.b0[lane], run.b1 = lanes.b1[lane], run.b2 = lanes.b2[lane];
       run.a1 = lanes.a1[lane], run.a2 = lanes.a2[lane], run.z1 = lanes.z1[lane], run.z2 = lanes.z2[lane];
@@ -126,12 +135,18 @@ struct SkewedSections {
     }
   }
 
+  [[gnu::always_inline]] bool unit() const {
+    bool all = true;
+    for (int lane = 0; lane < L; ++lane) all = all && lanes.a0[lane] == 1.0f;
+    return all;
+  }
+
   // A step in which only the sections from `first` to `last` (inclusive) move on.
   template <bool kScaled>
-  Lanes partialStep(Lanes x, int first, int last) {
-    const Recursion<Lanes> before = lanes;
-    const Lanes y = lanes.step<kScaled>(x);
-    for (int lane = 0; lane < L; ++lane) {
+  [[gnu::always_inline]] V partialStep(V x, int first, int last) {
+    const Recursion<V> before = lanes;
+    const V y = lanes.template step<kScaled>(x);
+    for (int lane = 0; lane < 2 * S; ++lane) {
       if (lane / 2 >= first && lane / 2 <= last) continue;
       lanes.b0[lane] = before.b0[lane], lanes.b1[lane] = before.b1[lane], lanes.b2[lane] = before.b2[lane];
       lanes.a1[lane] = before.a1[lane], lanes.a2[lane] = before.a2[lane];
@@ -141,42 +156,68 @@ struct SkewedSections {
   }
 
   // Each section's output moved up to the next section's lanes, the new samples in lanes 0 and 1.
-  static Lanes passOn(Lanes y, Lanes input) { return __builtin_shufflevector(y, input, 4, 5, 0, 1); }
+  template <size_t... I>
+  [[gnu::always_inline]] static V passOn(V y, V input, std::index_sequence<I...>) {
+    return __builtin_shufflevector(y, input, (I < 2 ? L + I : I - 2)...);
+  }
+  [[gnu::always_inline]] static V passOn(V y, V input) { return passOn(y, input, std::make_index_sequence<L>()); }
 
   template <bool kScaled>
-  void run(const float* inLeft, float* outLeft, const float* inRight, float* outRight, int n) {
+  [[gnu::always_inline]] void run(const float* inLeft, float* outLeft, const float* inRight, float* outRight, int n) {
     // Step t takes section i to sample t - i; outside 0 ... n - 1 a section stays.
-    Lanes y{};
-    auto partial = [&](int t) {
-      Lanes input{};
+    V y{};
+    auto partial = [&](int t) __attribute__((always_inline)) {
+      V input{};
       if (t < n) input[0] = inLeft[t], input[1] = inRight[t];
       y = partialStep<kScaled>(passOn(y, input), std::max(0, t - n + 1), std::min(S - 1, t));
-      if (t >= S - 1) outLeft[t - S + 1] = y[2], outRight[t - S + 1] = y[3];
+      if (t >= S - 1) outLeft[t - S + 1] = y[2 * S - 2], outRight[t - S + 1] = y[2 * S - 1];
     };
     int t = 0;
     for (; t < S - 1; ++t) partial(t);
     for (; t < n; ++t) {
-      y = lanes.step<kScaled>(passOn(y, Lanes{inLeft[t], inRight[t]}));
-      outLeft[t - 1] = y[2];
-      outRight[t - 1] = y[3];
+      y = lanes.template step<kScaled>(passOn(y, V{inLeft[t], inRight[t]}));
+      outLeft[t - S + 1] = y[2 * S - 2];
+      outRight[t - S + 1] = y[2 * S - 1];
     }
     for (; t < n + S - 1; ++t) partial(t);
   }
 
-  Recursion<Lanes> lanes;
+  Recursion<V> lanes{};
 };
 
-void runSkewedPair(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,
+template <int S, typename V>
+[[gnu::always_inline]] inline void runSkewedPair(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,
                    const float* inRight, float* outRight, int n) {
-  SkewedSections sections(left, right, n);
-  bool unit = true;
-  for (int lane = 0; lane < SkewedSections::L; ++lane) unit = unit && sections.lanes.a0[lane] == 1.0f;
-  if (unit)
-    sections.run<false>(inLeft, outLeft, inRight, outRight, n);
+  SkewedSections<S, V> sections(left, right, n);
+  if (sections.unit())
+    sections.template run<false>(inLeft, outLeft, inRight, outRight, n);
   else
-    sections.run<true>(inLeft, outLeft, inRight, outRight, n);
+    sections.template run<true>(inLeft, outLeft, inRight, outRight, n);
   sections.store(left, right);
 }
+
+void runSkewedPair2(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,
+                    const float* inRight, float* outRight, int n) {
+  runSkewedPair<2, Lanes>(left, right, inLeft, outLeft, inRight, outRight, n);
+}
+
+// Three or four sections take eight lanes: one register where the processor has AVX (in
+// two, their thirteen vectors would not stay in registers).
+__attribute__((target("avx"))) void runSkewedPair3(BiquadChain& left, BiquadChain& right, const float* inLeft,
+                                                   float* outLeft, const float* inRight, float* outRight, int n) {
+  runSkewedPair<3, Lanes8>(left, right, inLeft, outLeft, inRight, outRight, n);
+}
+
+__attribute__((target("avx"))) void runSkewedPair4(BiquadChain& left, BiquadChain& right, const float* inLeft,
+                                                   float* outLeft, const float* inRight, float* outRight, int n) {
+  runSkewedPair<4, Lanes8>(left, right, inLeft, outLeft, inRight, outRight, n);
+}
+
+// Asked once, while the program starts (hence the explicit detection).
+const bool kEightLanes = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
 
 }  // namespace
 
@@ -203,11 +244,13 @@ void BiquadChain::runPair(BiquadChain& left, BiquadChain& right, const float* in
     case 1:
       return runCascadePair<1>(left, right, inLeft, outLeft, inRight, outRight, n);
     case 2:
-      if (n >= kSkewedRun) return runSkewedPair(left, right, inLeft, outLeft, inRight, outRight, n);
+      if (n >= kSkewedRun) return runSkewedPair2(left, right, inLeft, outLeft, inRight, outRight, n);
       return runCascadePair<2>(left, right, inLeft, outLeft, inRight, outRight, n);
     case 3:
+      if (n >= kSkewedRun && kEightLanes) return runSkewedPair3(left, right, inLeft, outLeft, inRight, outRight, n);
       return runCascadePair<3>(left, right, inLeft, outLeft, inRight, outRight, n);
     case 4:
+      if (n >= kSkewedRun && kEightLanes) return runSkewedPair4(left, right, inLeft, outLeft, inRight, outRight, n);
       return runCascadePair<4>(left, right, inLeft, outLeft, inRight, outRight, n);
     case 5:
       return runCascadePair<5>(left, right, inLeft, outLeft, inRight, outRight, n);
