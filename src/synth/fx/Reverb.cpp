@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "synth/Conversions.h"
@@ -49,6 +50,28 @@ constexpr FeedbackMatrix kMatrices[Reverb::kLastMatrix + 1] = {
 };
 
 float sign(char c) { return c == '+' ? 1.0f : c == '-' ? -1.0f : 0.0f; }
+
+// The four lines side by side, line i in lane i.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t Ints __attribute__((vector_size(16)));
+typedef uint32_t Positions __attribute__((vector_size(16)));
+
+template <typename V, typename T>
+V load(const T* from) {
+  V v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+
+template <typename V, typename T>
+void store(T* to, V v) {
+  std::memcpy(to, &v, sizeof v);
+}
+
+// Lane by lane, a where `mask` is set, else b: the very bits of one or the other.
+Lanes select(Ints mask, Lanes a, Lanes b) { return (Lanes)((mask & (Ints)a) | (~mask & (Ints)b)); }
+
+Lanes broadcast(float v) { return Lanes{v, v, v, v}; }
 
 }  // namespace
 
@@ -201,41 +224,65 @@ void Reverb::process() {
   float dry = decibelsToGain(dryLevel);
   float wet = decibelsToGain(wetLevel);
   phaseIncrement = modulationRate * kTwoPi / sampleRate;
+  const float phaseStep = phaseIncrement;
 
   float* data[kLines] = {lines[0].data(), lines[1].data(), lines[2].data(), lines[3].data()};
   float* outLeft = outputs[0]->channel[0];
   float* outRight = outputs[0]->channel[1];
-  for (int n = 0; n < 256; ++n) {
-    if (n % 16 == 0) updateModulation();
-    float y[kLines];
-    for (int i = 0; i < kLines; ++i) {
-      float& fraction = offsetFraction[i];
-      fraction += offsetIncrement[i];
-      if (fraction < 0.0f) {
-        offsetWhole[i] -= 1;
-        fraction += 1.0f;
-      } else if (fraction > 1.0f) {
-        offsetWhole[i] += 1;
-        fraction -= 1.0f;
-      }
-      uint32_t at = readBase[i] + static_cast<uint32_t>(offsetWhole[i]);
-      y[i] = data[i][at & mask] * (1.0f - fraction) + data[i][(at + 1) & mask] * fraction;
-    }
-    float inL = in->channel[0][n], inR = in->channel[1][n];
-    for (int i = 0; i < kLines; ++i) {
-      // The matrix is applied transposed: column i collects what line i receives.
-      float fed = matrix[0][i] * y[0] + matrix[1][i] * y[1] + matrix[2][i] * y[2] + matrix[3][i] * y[3];
-      float x = inL * inputGain[i][0] + inR * inputGain[i][1] + fed;
-      dampingState[i] += dampingCoefficient[i] * (x - dampingState[i]);
-      data[i][writePosition] = feedbackGain[i] * dampingState[i];
-      readBase[i] = (readBase[i] + 1) & mask;
-    }
-    writePosition = (writePosition + 1) & mask;
-    float wetLeft = outputGain[0][0] * y[0] + outputGain[1][0] * y[1] + outputGain[2][0] * y[2] + outputGain[3][0] * y[3];
-    float wetRight = outputGain[0][1] * y[0] + outputGain[1][1] * y[1] + outputGain[2][1] * y[2] + outputGain[3][1] * y[3];
-    outLeft[n] = inL * dry + wet * wetLeft;
-    outRight[n] = inR * dry + wet * wetRight;
-    modulationPhase += phaseIncrement;
-    if (modulationPhase > kTwoPi) modulationPhase -= kTwoPi;
+  // Each lane does what one line's own loop does, in the same order: the read position's
+  // fraction moved and wrapped, the interpolated read, the matrix's column (transposed, so
+  // column i collects what line i receives) summed row by row, the inputs, the damping.
+  Lanes column[kLines], inputLeft, inputRight, wetLeftGain, wetRightGain;
+  for (int i = 0; i < kLines; ++i) {
+    for (int row = 0; row < kLines; ++row) column[row][i] = matrix[row][i];
+    inputLeft[i] = inputGain[i][0], inputRight[i] = inputGain[i][1];
+    wetLeftGain[i] = outputGain[i][0], wetRightGain[i] = outputGain[i][1];
   }
+  const Lanes feedback = load<Lanes>(feedbackGain);
+  Lanes state = load<Lanes>(dampingState);
+  Positions base = load<Positions>(readBase);
+  for (int first = 0; first < 256; first += 16) {
+    updateModulation();
+    const Lanes increment = load<Lanes>(offsetIncrement), damping = load<Lanes>(dampingCoefficient);
+    Lanes fraction = load<Lanes>(offsetFraction);
+    Ints whole = load<Ints>(offsetWhole);
+    // In locals: the lines' stores could otherwise reach any float of this node.
+    float phase = modulationPhase;
+    uint32_t write = writePosition;
+    for (int n = first; n < first + 16; ++n) {
+      fraction += increment;
+      const Ints below = fraction < 0.0f, above = fraction > 1.0f;  // never both
+      whole += below - above;
+      fraction = select(below, fraction + 1.0f, select(above, fraction - 1.0f, fraction));
+      const Positions at = (base + (Positions)whole) & mask, next = (base + (Positions)whole + 1u) & mask;
+      // Built from the four values in registers (lane by lane stores would keep the vector
+      // load waiting).
+      const Lanes before = {data[0][at[0]], data[1][at[1]], data[2][at[2]], data[3][at[3]]};
+      const Lanes after = {data[0][next[0]], data[1][next[1]], data[2][next[2]], data[3][next[3]]};
+      const Lanes y = before * (1.0f - fraction) + after * fraction;
+      const float inL = in->channel[0][n], inR = in->channel[1][n];
+      const Lanes fed = column[0] * broadcast(y[0]) + column[1] * broadcast(y[1]) + column[2] * broadcast(y[2]) +
+                        column[3] * broadcast(y[3]);
+      const Lanes x = broadcast(inL) * inputLeft + broadcast(inR) * inputRight + fed;
+      state += damping * (x - state);
+      const Lanes written = feedback * state;
+      data[0][write] = written[0], data[1][write] = written[1], data[2][write] = written[2];
+      data[3][write] = written[3];
+      base = (base + 1u) & mask;
+      write = (write + 1) & mask;
+      const Lanes heardLeft = wetLeftGain * y, heardRight = wetRightGain * y;
+      const float wetL = heardLeft[0] + heardLeft[1] + heardLeft[2] + heardLeft[3];
+      const float wetR = heardRight[0] + heardRight[1] + heardRight[2] + heardRight[3];
+      outLeft[n] = inL * dry + wet * wetL;
+      outRight[n] = inR * dry + wet * wetR;
+      phase += phaseStep;
+      if (phase > kTwoPi) phase -= kTwoPi;
+    }
+    store(offsetFraction, fraction);
+    store(offsetWhole, whole);
+    modulationPhase = phase;
+    writePosition = write;
+  }
+  store(dampingState, state);
+  store(readBase, base);
 }

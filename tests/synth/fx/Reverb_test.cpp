@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -217,6 +219,46 @@ TEST(ReverbTest, ChangingTheSizeClearsTheHistory) {
     rig.set(3, 34);
     Stereo after = rig.run(silence(20000));
     for (size_t j = 0; j < after.left.size(); ++j) ASSERT_NEAR(after.left[j], 0.0f, 1e-12f) << highDecay << " " << j;
+  }
+}
+
+// The bits of the reverb's output, held from the four lines' own scalar loop: under both
+// roundings, for sign and rotation matrices, both room shapes, read positions moving fast
+// (their fractions wrap both ways), on a noisy stereo input. A form that runs the lines in
+// vector lanes must give every bit of it.
+TEST(ReverbTest, OutputBitsAreTheHeldOnes) {
+  struct Case {
+    float shape, matrix, rounding;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {0, 0, FE_TONEAREST, 0xeae74a3934369165ull},   {1, 7, FE_TONEAREST, 0x05dc8f7e1e70305eull},
+      {0, 9, FE_TONEAREST, 0x6ba0183488df7da9ull},   {1, 12, FE_TOWARDZERO, 0x1433536146a0f70eull},
+      {0, 15, FE_TOWARDZERO, 0xcd4857f32397055aull}, {1, 17, FE_TOWARDZERO, 0x0be4321b15320733ull},
+  };
+  Stereo input = silence(64 * 256);
+  uint32_t seed = 5;
+  for (size_t j = 0; j < input.left.size(); ++j) {
+    seed = seed * 1234567u + 890123u;
+    const float noise = static_cast<float>(static_cast<int32_t>(seed)) / 4294967296.0f;
+    input.left[j] = static_cast<float>(0.5 * std::sin(0.01 * j)) + noise;
+    input.right[j] = noise - static_cast<float>(0.25 * std::cos(0.003 * j));
+  }
+  for (const Case& c : cases) {
+    restartBufferSeeds();
+    std::fesetround(static_cast<int>(c.rounding));
+    ReverbRig rig({c.shape, c.matrix, 7, -15, -45, 3.0f, 0.02f, 30, 200, -6, -3});
+    const Stereo out = rig.run(input);
+    std::fesetround(FE_TONEAREST);
+    uint64_t hash = 1469598103934665603ull;
+    for (const std::vector<float>* channel : {&out.left, &out.right}) {
+      for (float v : *channel) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        hash = (hash ^ bits) * 1099511628211ull;
+      }
+    }
+    EXPECT_EQ(hash, c.hash) << "shape " << c.shape << ", matrix " << c.matrix;
   }
 }
 
