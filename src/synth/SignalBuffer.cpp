@@ -18,17 +18,7 @@ uint32_t nextBufferSeed() {
   return seed;
 }
 
-// The denormal noise generator: seed = seed * 1234567 + 890123, and its tiny value.
-constexpr uint32_t kNoiseMultiplier = 1234567u;
-constexpr uint32_t kNoiseIncrement = 890123u;
 constexpr int kNoiseLanes = 8;
-
-float denormalNoise(uint32_t seed) {
-  uint32_t bits = (seed & 0x9E7F0000u) | 0x1E000000u;
-  float noise;
-  std::memcpy(&noise, &bits, sizeof noise);
-  return noise;
-}
 
 // Step k + 1 of the generator from a seed s is multiplier[k] * s + increment[k].
 struct NoiseSteps {
@@ -61,7 +51,7 @@ constexpr NoiseSteps kNoiseSteps = makeNoiseSteps();
     seed = kNoiseSteps.multiplier[kNoiseLanes - 1] * seed + kNoiseSteps.increment[kNoiseLanes - 1];
   }
   for (; j < frames; ++j) {
-    seed = seed * kNoiseMultiplier + kNoiseIncrement;
+    seed = nextNoiseSeed(seed);
     samples[j] += denormalNoise(seed);
   }
 }
@@ -198,6 +188,13 @@ void SignalBuffer::fadeOut() {
 void SignalBuffer::addDenormalNoise() {
   ++noiseDraws;
   for (int c = 0; c < channelCount; ++c) (kWideNoise ? addNoiseWide : addNoiseNarrow)(channel[c], frameCount, noiseSeed);
+}
+
+uint32_t SignalBuffer::takeDenormalNoise() {
+  ++noiseDraws;
+  const uint32_t start = noiseSeed;
+  noiseSeed = advanceNoiseSeed(noiseSeed, static_cast<uint64_t>(channelCount) * frameCount);
+  return start;
 }
 
 void SignalBuffer::release() {

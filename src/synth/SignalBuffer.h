@@ -15,6 +15,18 @@ void restartBufferSeeds();
 // holds after addDenormalNoise has drawn that many values.
 uint32_t advanceNoiseSeed(uint32_t seed, uint64_t steps);
 
+// One step of the denormal noise generator, and the tiny value a seed gives: addDenormalNoise
+// steps the seed before each sample and adds that value.
+constexpr uint32_t kNoiseMultiplier = 1234567u;
+constexpr uint32_t kNoiseIncrement = 890123u;
+inline uint32_t nextNoiseSeed(uint32_t seed) { return seed * kNoiseMultiplier + kNoiseIncrement; }
+inline float denormalNoise(uint32_t seed) {
+  const uint32_t bits = (seed & 0x9E7F0000u) | 0x1E000000u;
+  float noise;
+  __builtin_memcpy(&noise, &bits, sizeof noise);
+  return noise;
+}
+
 // A sequence of buffer seeds of its own, from the program's first seed: what is built and
 // rendered with it draws the seeds a fresh process draws, whatever else the process builds
 // (each instance of the LV2 instrument has one).
@@ -62,6 +74,10 @@ class SignalBuffer {
   void copyTo(SignalBuffer& dest) const;
   void fadeOut();
   void addDenormalNoise();
+  // The draw addDenormalNoise would make, for a loop that adds the same values itself:
+  // counted, the buffer's seed moved past it, the seed it starts from returned (channel 0
+  // takes the first frameCount steps, channel 1 the next).
+  uint32_t takeDenormalNoise();
   void release();
 
   float* channel[2];

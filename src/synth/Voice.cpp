@@ -115,33 +115,66 @@ void Voice::glideTo(int newNote, float time, float curve) {
 
 bool Voice::isActive() const { return gated ? sounding : held; }
 
-// The two channels' filters run side by side in one loop, their states in registers.
-void Voice::blockDc(SignalBuffer& out) {
-  const float k = dcCoefficient;
-  if (out.channelCount == 2) {
-    float* left = out.channel[0];
-    float* right = out.channel[1];
-    float stateLeft = dcState[0], stateRight = dcState[1];
-    for (int j = 0; j < out.frameCount; ++j) {
-      const float yLeft = left[j] - stateLeft;
-      const float yRight = right[j] - stateRight;
-      stateLeft += k * yLeft;
-      stateRight += k * yRight;
-      left[j] = yLeft;
-      right[j] = yRight;
-    }
-    dcState[0] = stateLeft;
-    dcState[1] = stateRight;
-    return;
-  }
-  float* samples = out.channel[0];
-  float state = dcState[0];
-  for (int j = 0; j < out.frameCount; ++j) {
-    const float y = samples[j] - state;
+namespace {
+
+// One channel's noise, DC blocker and sum, its generator, state and output in registers.
+struct DcChannel {
+  float* samples;
+  float* sum;
+  uint32_t seed;
+  float state;
+
+  [[gnu::always_inline]] float step(int j, float k) {
+    seed = nextNoiseSeed(seed);
+    const float y = (samples[j] + denormalNoise(seed)) - state;
     state += k * y;
     samples[j] = y;
+    return y;
   }
-  dcState[0] = state;
+};
+
+// The channels side by side in one loop; kSum adds each into its sum.
+template <int kChannels, bool kSum>
+void blockDcChannels(DcChannel* channels, int frames, float k) {
+  DcChannel left = channels[0], right = kChannels == 2 ? channels[1] : channels[0];
+  for (int j = 0; j < frames; ++j) {
+    const float yLeft = left.step(j, k);
+    if constexpr (kSum) left.sum[j] += yLeft;
+    if constexpr (kChannels == 2) {
+      const float yRight = right.step(j, k);
+      if constexpr (kSum) right.sum[j] += yRight;
+    }
+  }
+  channels[0] = left;
+  if (kChannels == 2) channels[1] = right;
+}
+
+}  // namespace
+
+void Voice::blockDc(SignalBuffer& out, float coefficient, float* state, SignalBuffer* sum) {
+  const int frames = out.frameCount;
+  uint32_t seed = out.takeDenormalNoise();
+  DcChannel channels[2] = {};
+  for (int c = 0; c < out.channelCount; ++c) {
+    channels[c] = {out.channel[c], sum && c < sum->channelCount ? sum->channel[c] : nullptr, seed, state[c]};
+    seed = advanceNoiseSeed(seed, frames);
+  }
+  const bool summed = sum && sum->channelCount >= out.channelCount;
+  if (out.channelCount == 2) {
+    if (summed)
+      blockDcChannels<2, true>(channels, frames, coefficient);
+    else
+      blockDcChannels<2, false>(channels, frames, coefficient);
+  } else {
+    if (summed)
+      blockDcChannels<1, true>(channels, frames, coefficient);
+    else
+      blockDcChannels<1, false>(channels, frames, coefficient);
+  }
+  for (int c = 0; c < out.channelCount; ++c) state[c] = channels[c].state;
+  // A stereo block over a one-channel sum: the left channel goes in, as addTo has it.
+  if (sum && !summed)
+    for (int j = 0; j < frames; ++j) sum->channel[0][j] += out.channel[0][j];
 }
 
 void Voice::render(SignalBuffer& dest, bool fade) {
@@ -150,7 +183,7 @@ void Voice::render(SignalBuffer& dest, bool fade) {
     standIn->block.noiseSeed = standIn->pooled->noiseSeed;
     standIn->drawsAtStart = standIn->block.noiseDraws;
   }
-  if (SignalBuffer* out = renderOwn(dest.frameCount, fade)) out->addTo(dest);
+  renderOwn(dest.frameCount, fade, &dest);
   for (const auto& standIn : standIns_) {
     standIn->pooled->noiseSeed = standIn->block.noiseSeed;
     standIn->drawsPerBlock = standIn->block.noiseDraws - standIn->drawsAtStart;
@@ -158,7 +191,7 @@ void Voice::render(SignalBuffer& dest, bool fade) {
   noiseDrawsKnown_ = true;
 }
 
-SignalBuffer* Voice::renderOwn(int frames, bool fade) {
+SignalBuffer* Voice::renderOwn(int frames, bool fade, SignalBuffer* sum) {
   float blockEndPitch = static_cast<float>(note);
   if (!glideEnabled) {
     pitchSignal.channel[0][0] = static_cast<float>(note);
@@ -185,9 +218,11 @@ SignalBuffer* Voice::renderOwn(int frames, bool fade) {
       for (int c = 0; c < out.channelCount; ++c)
         for (int j = 0; j < 256; ++j) out.channel[c][j] *= gain;
     }
-    out.addDenormalNoise();
-    blockDc(out);
-    if (fade) out.fadeOut();
+    blockDc(out, dcCoefficient, dcState, fade ? nullptr : sum);
+    if (fade) {
+      out.fadeOut();
+      if (sum) out.addTo(*sum);
+    }
     result = &out;
   }
   sounding = audioGraph.sounding;

@@ -42,7 +42,8 @@ class Voice {
   // through `render` since its graph last changed.
   bool knowsNoiseDraws() const { return noiseDrawsKnown_; }
   void takeNoiseAhead();
-  SignalBuffer* renderOwn(int frames, bool fade);
+  // With `sum`, the block is also added into it (as addTo would).
+  SignalBuffer* renderOwn(int frames, bool fade, SignalBuffer* sum = nullptr);
   void update();
   void setParameter(int section, int id, float value);
   // A null graph means this voice's own modulation graph.
@@ -74,10 +75,12 @@ class Voice {
   // Order of the latest note start, used to pick a voice to steal.
   int64_t startedAt = 0;
 
- private:
-  // The output's DC blocker, in place: y = x - s, then s += coefficient * y, per channel.
-  void blockDc(SignalBuffer& out);
+  // The output's denormal noise (addDenormalNoise's draw) and DC blocker, in place:
+  // x += noise, y = x - s, then s += coefficient * y, per channel; with `sum`, y is also
+  // added into it. One pass: the filter's recursion leaves the processor time for the rest.
+  static void blockDc(SignalBuffer& out, float coefficient, float* state, SignalBuffer* sum);
 
+ private:
   // A block of this voice standing in for one pool block of the instrument.
   struct StandIn {
     SignalBuffer* pooled;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "InstrumentTestKit.h"
 #include "synth/VoiceNodes.h"
@@ -298,6 +302,59 @@ TEST_F(NoteTest, VelocityAndKeyFollowPublishOnePointPerBlock) {
   EXPECT_EQ(keyFollow->outputs[0]->sampleAt(0), 0.0f);
   EXPECT_NEAR(keyFollow->outputs[0]->sampleAt(256), (voice->pitchSignal.endValue - 60.0f) / 127.0f, 1e-6f);
   EXPECT_GT(keyFollow->outputs[0]->sampleAt(256), 0.0f);
+}
+
+// The voice's one-pass noise, DC blocker and sum give the bits of the steps one after the
+// other (addDenormalNoise, y = x - s and s += c * y sample by sample, addTo): stereo and one
+// channel, into a sum of either width and into none, under both roundings; the buffer's seed
+// and draw count after, and the states, are the same too.
+TEST(VoiceDcBlocker, OnePassIsTheNoiseTheFilterAndTheSumInTurn) {
+  auto fill = [](SignalBuffer& b, uint32_t seed, float scale) {
+    for (int c = 0; c < b.channelCount; ++c)
+      for (int j = 0; j < b.frameCount; ++j) {
+        seed = seed * 1234567u + 890123u;
+        b.channel[c][j] = scale * static_cast<float>(static_cast<int32_t>(seed)) / 2147483648.0f;
+      }
+  };
+  auto same = [](const SignalBuffer& a, const SignalBuffer& b) {
+    for (int c = 0; c < a.channelCount; ++c)
+      if (std::memcmp(a.channel[c], b.channel[c], sizeof(float) * a.frameCount) != 0) return false;
+    return true;
+  };
+  const float k = 5.0f / 44100.0f * 2.0f * 3.14159265f;
+  for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
+    std::fesetround(rounding);
+    for (int channels : {2, 1}) {
+      for (int sumChannels : {0, 1, 2}) {
+        const std::string where = std::to_string(channels) + " channels into " + std::to_string(sumChannels);
+        SignalBuffer out, expected, sum, expectedSum;
+        out.init(channels, 256), expected.init(channels, 256);
+        sum.init(sumChannels == 0 ? 2 : sumChannels, 256), expectedSum.init(sumChannels == 0 ? 2 : sumChannels, 256);
+        out.noiseSeed = expected.noiseSeed = 0x12345678u;
+        float state[2] = {0.25f, -1e-30f}, expectedState[2] = {0.25f, -1e-30f};
+        fill(sum, 9, 0.5f), fill(expectedSum, 9, 0.5f);
+        // Tiny blocks too, where the noise moves the samples' last bits under truncation.
+        for (float scale : {1.0f, 1e-35f, 0.5f}) {
+          fill(out, 3, scale), fill(expected, 3, scale);
+          Voice::blockDc(out, k, state, sumChannels == 0 ? nullptr : &sum);
+          expected.addDenormalNoise();
+          for (int c = 0; c < channels; ++c)
+            for (int j = 0; j < 256; ++j) {
+              const float y = expected.channel[c][j] - expectedState[c];
+              expectedState[c] += k * y;
+              expected.channel[c][j] = y;
+            }
+          if (sumChannels != 0) expected.addTo(expectedSum);
+          ASSERT_TRUE(same(out, expected)) << where;
+          ASSERT_TRUE(same(sum, expectedSum)) << where;
+          ASSERT_EQ(std::memcmp(state, expectedState, sizeof state), 0) << where;
+          ASSERT_EQ(out.noiseSeed, expected.noiseSeed) << where;
+          ASSERT_EQ(out.noiseDraws, expected.noiseDraws) << where;
+        }
+      }
+    }
+  }
+  std::fesetround(FE_TONEAREST);
 }
 
 }  // namespace
