@@ -101,6 +101,11 @@ lacks "5 compile error" "A parameter was missing"
 [ ! -e b.png ] || fail "5: frame wrote a picture of a scene whose shaders fail"
 expect "5 check" 1 "broken/plain_vertex.glsl:5:" "$TOOL" check --scene broken/lit.scene
 expect "2 check" 0 "endless.song: channel 0: warning: 1 voice still sounds a minute" "$TOOL" check --song endless.song
+# frame and video play the instruments of the song they are given as check does (preview: preview.sh).
+expect "2 frame" 0 "endless.song: channel 0: warning: 1 voice still sounds a minute" \
+  "$TOOL" frame --time 0 --size 32x18 --song endless.song x.png
+expect "2 video" 0 "patch-lead.song: channel 0: warning: 14333 of 132352 frames clip: lower the gains" \
+  "$TOOL" video --to 0.2 --size 32x18 --scene first.scene --song "$DATA/songs/patch-lead.song" v.mp4
 sed 's/uniforms cColor vLightPos/uniforms cColor vLightPos fGlow/; s/^  vLightPos 4 5 6/  vLightPos 4 5 6\n  fGlow 1/' \
   "$ROOT/examples/lit.scene" >glow.scene
 expect "5 missing uniform" 0 "glow.scene:9: the Program lists uniform 'fGlow', which its linked program does not have" \
@@ -135,4 +140,42 @@ expect "8 int refused" 2 "value '1.5' for iColorOp is not a whole number" "$TOOL
 expect "8 option typo" 2 "unknown option '--tme' (did you mean '--time'?)" "$TOOL" frame --tme 1 x.png
 expect "8 command typo" 2 "unknown command 'fram' (did you mean 'frame'?)" "$TOOL" fram --time 1 x.png
 expect "8 describe" 0 "| \`fov\` | number, animatable" "$TOOL" describe Camera
+
+# 9. What a docs-only author still tripped over.
+expect "9 check says what it checked" 0 "checked first.scene: 1 program compiled and linked; first.song: 1 instrument played C-4 for a second" \
+  "$TOOL" check --scene first.scene --song first.song
+mkdir fixed
+cp "$ROOT/examples/lit.scene" fixed/
+cat >fixed/plain_vertex.glsl <<'GLSL'
+// ftransform() would be wrong here
+varying vec3 viewPosition, viewNormal;
+void main() {
+  viewPosition = gl_Vertex.xyz;
+  viewNormal = gl_Normal;
+  gl_Position = ftransform();
+}
+GLSL
+expect "9 ftransform" 0 "fixed/plain_vertex.glsl:6: warning: ftransform() does not see the scene's cameras and transforms" \
+  "$TOOL" frame --time 0 --size 32x18 --scene fixed/lit.scene x.png
+grep -qF "write gl_Position = modelViewProjectionMatrix * gl_Vertex; with uniform mat4 modelViewProjectionMatrix;" out.txt ||
+  fail "9: the ftransform warning names no uniform to use: $(cat out.txt)"
+[ "$(grep -c 'ftransform' out.txt)" = 1 ] || fail "9: the comment's ftransform() was warned about too: $(cat out.txt)"
+mkdir typed
+cp "$ROOT/examples/lit.scene" typed/
+printf 'uniform vec4 cColor;\nuniform vec4 vLightPos;\nvoid main() { gl_FragColor = cColor + 0.001 * vLightPos; }\n' \
+  >typed/lit_colour_fragment.glsl
+expect "9 uniform type" 0 "typed/lit_colour_fragment.glsl:2: warning: uniform 'vLightPos' is declared vec4, but the engine feeds a name starting with 'v' (listed by the Program at page 8 (1, 35)) as vec3" \
+  "$TOOL" check --scene typed/lit.scene
+sed 's/^  rx 25$/  rotx 25/' "$ROOT/examples/minimal.scene" >rotx.scene
+expect "9 rotx" 1 "unknown parameter 'rotx' for Cube (Cube takes x y z rx ry rz)" "$TOOL" frame --time 0 --size 32x18 --scene rotx.scene x.png
+sed 's/ cutoff=36 / cutof=36 /' first.song >cutof.song
+expect "9 cutof" 1 "unknown parameter 'cutof' of Filter (did you mean 'cutoff'?)" "$TOOL" patch cutof.song --notes "60@0:1" x.wav
+lacks "9 cutof" "empty slot"
+sed 's/^  0 C-4:100$/  0 C4:100/' first.song >dashless.song
+expect "9 note name" 1 "note 'C4' is written 'C-4' (a letter A-G, then '-' or '#', then the octave 0-9" \
+  "$TOOL" audio --song dashless.song x.wav
+sed 's/gain0=-4 /gain0=12 /' first.song >loud.song
+expect "9 meter" 0 "song: 1 channel, 1 position: 4.0 s of music and the 10.0 s tail after it, measured together" \
+  "$TOOL" meter --song loud.song --no-channels
+grep -q '^sample peak  *0.0 dBFS$' out.txt || fail "9: the clipping song's sample peak reads $(grep 'sample peak' out.txt)"
 exit 0

@@ -23,6 +23,9 @@ WINDOW=$(wait_window "Sillow preview") || { report; fail "no preview window"; }
 wait_mapped "$WINDOW"
 started() { grep -q '^preview: started' "$WORK/out.log"; }
 wait_for 60 started || { report; fail "the preview never started playing"; }
+# The song's instruments are played as check plays them: channel 1 of this one never ends.
+endless() { [ "$(grep -c '^watch.song: channel 1: warning: 1 voice still sounds a minute' "$WORK/err.log")" -ge "$1" ]; }
+endless 1 || { report; fail "the preview did not warn about the song's endless voice"; }
 
 # The bottom-left corner shows the scene's cColor0 (the status line covers the top left).
 corner() {
@@ -90,6 +93,7 @@ awk -v a="$HOME_TIME" -v b="$RIGHT_TIME" 'BEGIN { exit !(a < 1 && b >= a + 5 && 
 sed -i 's/^tempo 138/tempo 70/' "$WORK/watch.song"
 swapped() { grep -q '^preview: song swapped in' "$WORK/out.log"; }
 wait_for 30 swapped || { report; fail "the changed song was never swapped in"; }
+endless 2 || { report; fail "the changed song's instruments were not checked"; }
 for key in space Home Right; do
   BEFORE=$(lines)
   press "$WINDOW" $key

@@ -9,7 +9,8 @@ CONTENT=(--scene "$DATA/tool/pulse.scene" --song "$DATA/songs/two-channels.song"
 
 "$TOOL" video out.mp4 "${CONTENT[@]}" --from 0.5 --to 2.5 --fps 25 --size 160x90 2>err.txt ||
   fail "video: exit $? ($(cat err.txt))"
-[ ! -s err.txt ] || fail "video wrote to a non-terminal stderr: $(cat err.txt)"
+# Only the instrument check's warnings about this fixture song: no progress bar.
+! grep -v ': warning: ' err.txt | grep -q . || fail "video wrote more than warnings to a non-terminal stderr: $(cat err.txt)"
 
 probe() { ffprobe -v error -select_streams "$1" -show_entries "stream=$2" -of csv=p=0 out.mp4; }
 [ "$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 out.mp4 | sort | tr '\n' ' ')" = "audio video " ] ||

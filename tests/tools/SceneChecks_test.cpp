@@ -52,6 +52,23 @@ TEST(SceneChecks, WarnAboutScenesThatCompileButShowNothing) {
        "node Cube at 1 39\nnode Camera at 1 40\n",
        {"bad.scene:12: warning: the Program at page 8 (1, 37) lists uniform 'fGlow', which none of its shader texts "
         "declares: its materials' values for it go nowhere"}},
+      // The fixed-function matrices stay the identity; a comment naming them is no use of them.
+      {"ftransform",
+       "page 8\nnode VertexShader at 1 36\n  source <<END\n// not ftransform() here\n"
+       "void main() { gl_Position = ftransform(); }\nEND\nnode FragmentShader at 2 36\n  source <<END\n"
+       "void main() { gl_FragColor = vec4(1.0); }\nEND\nnode Program at 1 37 span 2\nnode Material at 1 38\n"
+       "node Cube at 1 39\nnode Camera at 1 40\n",
+       {"bad.scene:5: warning: ftransform() does not see the scene's cameras and transforms (the engine keeps its "
+        "own matrices; these stay the identity, so nothing lands in view): write gl_Position = "
+        "modelViewProjectionMatrix * gl_Vertex; with uniform mat4 modelViewProjectionMatrix;"}},
+      {"uniform of another type than its kind",
+       "page 8\nnode VertexShader at 1 36\n  source file \"plain_vertex.glsl\"\nnode FragmentShader at 2 36\n"
+       "  source <<END\nuniform vec4 cColor;\nuniform vec4 vTint;\nvoid main() { gl_FragColor = cColor * vTint; }\n"
+       "END\nnode Program at 1 37 span 2\n  uniforms cColor vTint\nnode Material at 1 38\nnode Cube at 1 39\n"
+       "node Camera at 1 40\n",
+       {"bad.scene:7: warning: uniform 'vTint' is declared vec4, but the engine feeds a name starting with 'v' "
+        "(listed by the Program at page 8 (1, 37)) as vec3, so its value never arrives (f float, i int, v vec3, c "
+        "vec4)"}},
       {"unreached nodes, once per group", drawing + "node Constant at 5 0\nnode Sin at 5 1\nnode Camera at 1 40\n",
        {"bad.scene:17: warning: no path from the root reaches the Sin at page 8 (5, 1)"}},
   };

@@ -28,7 +28,12 @@ TEST(SceneCompilerTest, RejectsBadInputWithFileAndLine) {
     std::string message;
   } cases[] = {
       {head + "node Teapot at 0 0\n", "bad.scene:2: unknown node type 'Teapot'"},
-      {head + "node Translate at 0 0\n  w 1\n", "bad.scene:3: unknown parameter 'w' for Translate"},
+      {head + "node Cub at 0 0\n", "bad.scene:2: unknown node type 'Cub' (did you mean 'Cube'?)"},
+      // A close name is suggested; a slip too short or too far to guess from gets the list.
+      {head + "node Translate at 0 0\n  w 1\n", "bad.scene:3: unknown parameter 'w' for Translate (Translate takes x y z)"},
+      {head + "node Cube at 0 0\n  rotx 1\n", "bad.scene:3: unknown parameter 'rotx' for Cube (Cube takes x y z rx ry rz)"},
+      {head + "node Camera at 0 0\n  fvo 1\n", "bad.scene:3: unknown parameter 'fvo' for Camera (did you mean 'fov'?)"},
+      {head + "node Time at 0 0\n  speed 1\n", "bad.scene:3: unknown parameter 'speed' for Time (Time takes none)"},
       {head + "node Translate at 0 0\n  x one\n", "bad.scene:3: parameter 'x' of Translate expects a number"},
       {head + "node Plane at 0 0\n  rows 1.5\n", "bad.scene:3: parameter 'rows' of Plane expects an integer"},
       {head + "node LookAt at 0 0\n  eye 1 2\n", "bad.scene:3: parameter 'eye' of LookAt needs 3 value(s)"},
@@ -69,9 +74,11 @@ TEST(SceneCompilerTest, RejectsBadInputWithFileAndLine) {
       {head + "node Program at 0 0\nnode Material at 0 1\n  cColor 1 1 1 1\n",
        "bad.scene:4: unknown parameter 'cColor' for Material (its Program at page 0 (0, 0), line 2, has no 'uniforms' "
        "line: list the names there)"},
-      {head + "node Program at 0 0\n  uniforms cColour fTime\nnode Material at 0 1\n  cColor 1 1 1 1\n",
+      {head + "node Program at 0 0\n  uniforms fScale fTime\nnode Material at 0 1\n  cColor 1 1 1 1\n",
        "bad.scene:5: unknown parameter 'cColor' for Material (its Program at page 0 (0, 0), line 2, declares only "
-       "cColour fTime)"},
+       "fScale fTime)"},
+      {head + "node Program at 0 0\n  uniforms cColour fTime\nnode Material at 0 1\n  cColor 1 1 1 1\n",
+       "bad.scene:5: unknown parameter 'cColor' for Material (did you mean 'cColour'?)"},
       // Keys and parameters given twice.
       {head + "node Pass at 0 0 span 2 span 3\n", "bad.scene:2: 'span' given twice"},
       {head + "node Function at 0 0 name a name b\n", "bad.scene:2: 'name' given twice"},

@@ -194,7 +194,8 @@ std::string channel(const std::string& body) { return kHeader + "channel 0\norde
 
 TEST(SongCompiler, ReportsErrorsWithFileAndLine) {
   const ErrorCase cases[] = {
-      {"unknown node", channel("voice\n0 Oscilator\n"), "test.song:8: unknown node type 'Oscilator'"},
+      {"unknown node", channel("voice\n0 Oscilator\n"),
+       "test.song:8: unknown node type 'Oscilator' for slot 0 of the voice section (did you mean 'Oscillator'?)"},
       {"node of another section", channel("instrument\n0 Oscillator\n"), "test.song:8: unknown node type 'Oscillator'"},
       {"voice modulator below 16", channel("modulation\n3 Envelope\n"), "test.song:8: unknown node type 'Envelope'"},
       {"unknown parameter", channel("voice\n0 Oscillator cutof=3\n"), "test.song:8: unknown parameter 'cutof'"},
@@ -345,6 +346,22 @@ TEST(SongCompiler, NamesTheRealProblemOnlyOnce) {
        {"test.song:2: 'master-gain' needs a number, not 'loud'"}},
       {"tempo out of range", "tempo 0\nmaster-gain 1\npositions 4\npatterns 2\nchannel 0\norder 1\nend\n",
        {"test.song:1: 'tempo' needs beats per minute (1-1000)"}},
+      // A mistyped parameter gets the name meant; the node still holds its slot for the
+      // nodes that read it.
+      {"mistyped parameter",
+       channel("voice\n0 Oscillator\n1 Filter in0=0 cutof=24\n2 ASDRGain in0=1\ninstrument\n0 VoiceMix\n"),
+       {"test.song:9: unknown parameter 'cutof' of Filter (did you mean 'cutoff'?)"}},
+      {"parameter too far to guess", channel("voice\n0 Oscillator sharpness=1\ninstrument\n0 VoiceMix\n"),
+       {"test.song:8: unknown parameter 'sharpness' of Oscillator (Oscillator takes waveform coarse fine "
+        "pulseWidth noiseType noiseColor phaseNoise)"}},
+      {"mistyped setting", channel("instrument\n0 VoiceMix\nsettings velocitymode=1\n"),
+       {"test.song:9: unknown parameter 'velocitymode' of settings (did you mean 'velocityMode'?)"}},
+      {"note without its dash", kHeader + "pattern 1\n0 A4:100\nend\nchannel 0\norder 1 0\nend\n",
+       {"test.song:6: note 'A4' is written 'A-4' (a letter A-G, then '-' or '#', then the octave 0-9: C-4 is note "
+        "60, C#4 61)"}},
+      {"flat note", kHeader + "pattern 1\n0 Bb3:off\nend\nchannel 0\norder 1 0\nend\n",
+       {"test.song:6: note 'Bb3' is written 'A#3' (a letter A-G, then '-' or '#', then the octave 0-9: C-4 is note "
+        "60, C#4 61)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,7 +1,10 @@
 #include "contentc/SceneChecks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "contentc/SceneModel.h"
@@ -21,12 +24,90 @@ std::string describe(const SceneNode& n) {
 // Drawing nodes: meshes and text (a spawn draws what is above it), texture operators.
 bool draws(int type) { return (type >= kFirstMeshNode && type <= kLastMeshNode && type != kSpawn) || type >= kFirstPPEffect; }
 
-// Does one of the texts declare `uniform TYPE NAME` (possibly among others: "uniform float a, NAME;")?
-bool declares(const std::vector<const std::string*>& texts, const std::string& name) {
-  const std::regex declaration("uniform\\s+\\w+\\s+([^;]*\\b)?" + name + "\\b[^;]*;");
-  for (const std::string* text : texts)
-    if (std::regex_search(*text, declaration)) return true;
-  return false;
+// A shader text of a program and where it came from.
+struct ShaderText {
+  const SceneNode* node;
+  // The text with its comments blanked out (line breaks kept), so that a comment's words
+  // are neither declarations nor calls.
+  std::string code;
+};
+
+std::string withoutComments(const std::string& text) {
+  std::string out = text;
+  for (size_t i = 0; i + 1 < out.size(); ++i) {
+    if (out[i] != '/' || (out[i + 1] != '/' && out[i + 1] != '*')) continue;
+    const bool line = out[i + 1] == '/';
+    size_t end = line ? out.find('\n', i) : out.find("*/", i + 2);
+    end = end == std::string::npos ? out.size() : line ? end : end + 2;
+    for (size_t k = i; k < end; ++k)
+      if (out[k] != '\n') out[k] = ' ';
+    i = end - 1;
+  }
+  return out;
+}
+
+// Where an offset of a shader text lies: its file (or the scene's lines of an inline text).
+Diagnostic placeIn(const ShaderText& t, size_t offset, const std::string& message) {
+  const int line = t.node->sourceLine + static_cast<int>(std::count(t.code.begin(), t.code.begin() + offset, '\n'));
+  return {line, message, t.node->sourceFile};
+}
+
+struct UniformDeclaration {
+  std::string type, name;
+  size_t offset;
+};
+
+// Every "uniform TYPE NAME[, NAME...];" of a text.
+std::vector<UniformDeclaration> uniformDeclarations(const std::string& code) {
+  static const std::regex declaration("\\buniform\\s+(?:(?:lowp|mediump|highp)\\s+)?(\\w+)\\s+([^;]*);");
+  static const std::regex declarator("^\\s*(\\w+)");
+  std::vector<UniformDeclaration> out;
+  for (auto m = std::sregex_iterator(code.begin(), code.end(), declaration); m != std::sregex_iterator(); ++m) {
+    std::stringstream names((*m)[2].str());
+    std::string part;
+    std::smatch name;
+    while (std::getline(names, part, ','))
+      if (std::regex_search(part, name, declarator))
+        out.push_back({(*m)[1].str(), name[1].str(), static_cast<size_t>(m->position(0))});
+  }
+  return out;
+}
+
+// The GLSL type the engine feeds a program's own uniform, by its kind letter.
+const char* fedType(char kind) {
+  switch (kind) {
+    case 'f': return "float";
+    case 'i': return "int";
+    case 'v': return "vec3";
+    case 'c': return "vec4";
+  }
+  return "";
+}
+
+// Fixed-function matrices, which see none of the engine's cameras and transforms (they stay
+// the identity), and what to use instead.
+struct FixedFunction {
+  const char* name;
+  const char* instead;
+};
+const FixedFunction kFixedFunctions[] = {
+    {"ftransform", "write gl_Position = modelViewProjectionMatrix * gl_Vertex; with uniform mat4 modelViewProjectionMatrix;"},
+    {"gl_ModelViewProjectionMatrix", "declare uniform mat4 modelViewProjectionMatrix; and use that"},
+    {"gl_ModelViewMatrix", "declare uniform mat4 modelViewMatrix; and use that"},
+    {"gl_ProjectionMatrix", "declare uniform mat4 projectionMatrix; and use that"},
+    {"gl_NormalMatrix", "declare uniform mat3 normalMatrix; and use that"},
+};
+
+// A scene program's text that reaches for the fixed-function matrices: once per name.
+void checkFixedFunction(const ShaderText& t, std::vector<Diagnostic>& warnings) {
+  for (const FixedFunction& f : kFixedFunctions) {
+    std::smatch m;
+    if (!std::regex_search(t.code, m, std::regex(std::string("\\b") + f.name + "\\b"))) continue;
+    const std::string what = std::string(f.name) + (f.name == std::string("ftransform") ? "()" : "");
+    warnings.push_back(placeIn(t, static_cast<size_t>(m.position(0)),
+                               what + " does not see the scene's cameras and transforms (the engine keeps its own "
+                                      "matrices; these stay the identity, so nothing lands in view): " + f.instead));
+  }
 }
 
 }  // namespace
@@ -93,25 +174,42 @@ std::vector<Diagnostic> checkScene(const SceneModel& model, int lastLine) {
     warnings.push_back({nodes[root].line, "nothing reachable from the root (" + describe(nodes[root]) +
                                               ") draws: no mesh, text or texture operator is among its inputs"});
 
+  std::set<int> checkedShaders;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const SceneNode& n = nodes[i];
     const bool actsOnInputs = n.type == kLookAt || n.type == kCamera || (n.type >= kFirstTransform && n.type <= kLastTransform);
     if (reached[i] && actsOnInputs && inputs[i].empty())
       warnings.push_back({n.line, describe(n) + " has no inputs: it acts on the nodes above it, in the row before it"});
     if (n.type != kProgram) continue;
-    std::vector<const std::string*> texts;
+    std::vector<ShaderText> texts;
     for (int shader : inputs[i]) {
       if (shader < 0 || !isShaderType(nodes[shader].type)) continue;
-      texts.push_back(&nodes[shader].source);
+      texts.push_back({&nodes[shader], withoutComments(nodes[shader].source)});
+      if (checkedShaders.insert(shader).second) checkFixedFunction(texts.back(), warnings);
       for (const SceneParam& p : nodes[shader].params)
         if (p.kind == 'L' && function(p.function) >= 0)
-          for (int library : inputs[function(p.function)]) texts.push_back(&nodes[library].source);
+          for (int library : inputs[function(p.function)])
+            texts.push_back({&nodes[library], withoutComments(nodes[library].source)});
     }
-    for (const std::string& name : n.uniformNames)
-      if (!texts.empty() && !declares(texts, name))
+    if (texts.empty()) continue;
+    for (const std::string& name : n.uniformNames) {
+      bool declared = false;
+      for (const ShaderText& t : texts)
+        for (const UniformDeclaration& d : uniformDeclarations(t.code)) {
+          if (d.name != name) continue;
+          declared = true;
+          if (d.type != fedType(name[0]))
+            warnings.push_back(placeIn(t, d.offset, "uniform '" + name + "' is declared " + d.type +
+                                                        ", but the engine feeds a name starting with '" + name[0] +
+                                                        "' (listed by the " + describe(n) + ") as " +
+                                                        fedType(name[0]) + ", so its value never arrives (f float, i "
+                                                        "int, v vec3, c vec4)"));
+        }
+      if (!declared)
         warnings.push_back({n.line, "the " + describe(n) + " lists uniform '" + name +
                                         "', which none of its shader texts declares: its materials' values for it "
                                         "go nowhere"});
+    }
   }
 
   // Unreached nodes, each group once: at the nodes no other unreached node reads. Passes,

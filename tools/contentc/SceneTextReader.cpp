@@ -11,8 +11,9 @@
 
 #include "contentc/SceneCompiler.h"
 #include "contentc/SceneModel.h"
-#include "factories/SceneNodeTable.h"
+#include "contentc/Suggestions.h"
 #include "contentc/TextFile.h"
+#include "factories/SceneNodeTable.h"
 #include "scene/NodeTypes.h"
 
 namespace {
@@ -215,7 +216,11 @@ void Reader::readNodeHeader(const std::vector<Token>& t, int line) {
   if (currentPage_ < 0) throw SceneError(line, "node before the first 'page'");
   if (t.size() < 5 || t[2].text != "at") throw SceneError(line, "expected 'node TYPE at COLUMN ROW'");
   const SceneNodeType* type = nodeTypeByName(t[1].text);
-  if (!type || t[1].quoted) throw SceneError(line, "unknown node type " + quote(t[1].text));
+  if (!type || t[1].quoted) {
+    std::vector<std::string> names;
+    for (const SceneNodeType& known : sceneNodeTypes()) names.push_back(known.name);
+    throw SceneError(line, "unknown node type " + quote(t[1].text) + didYouMean(t[1].text, names));
+  }
   RawNode raw;
   SceneNode& n = raw.node;
   n.type = type->id;
@@ -542,9 +547,14 @@ SceneModel Reader::read() {
         applyUniformParams(raw, *names);
     for (const ParamLine& pl : raw.lines) {
       if (pl.used) continue;
-      std::string hint = raw.node.type == kMaterial ? materialHint(model, firstInputs[i]) : "";
-      throw SceneError(pl.line, "unknown parameter " + quote(pl.tokens[0].text) + " for " +
-                                    nodeTypeById(raw.node.type)->name + hint);
+      const std::string& typed = pl.tokens[0].text;
+      const std::string& typeName = nodeTypeById(raw.node.type)->name;
+      std::vector<std::string> names;
+      for (const SceneParam& p : raw.node.params) names.push_back(p.name);
+      std::string hint = nameHint(typed, names, typeName);
+      // A material's names come from its program: say what that program lists.
+      if (raw.node.type == kMaterial && hint.rfind(" (did you mean", 0) != 0) hint = materialHint(model, firstInputs[i]);
+      throw SceneError(pl.line, "unknown parameter " + quote(typed) + " for " + typeName + hint);
     }
     model.nodes[i] = raw.node;
   }

@@ -1,6 +1,7 @@
 #include "contentc/SongCompiler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "contentc/Diagnostic.h"
 #include "contentc/SongNames.h"
+#include "contentc/Suggestions.h"
 #include "contentc/TextFile.h"
 #include "music/Song.h"
 #include "synth/ParameterId.h"
@@ -48,6 +50,18 @@ struct Event {
   std::vector<uint32_t> words;
   int line = 0;
 };
+
+// The note name a slip such as "A4", "a-4" or "Bb4" meant; "" when the text is no such slip.
+std::string meantNote(const std::string& text) {
+  if (text.size() < 2 || text.size() > 3 || !std::strchr("ABCDEFGabcdefg", text[0]) ||
+      !std::isdigit(static_cast<unsigned char>(text.back())))
+    return "";
+  const char sign = text.size() == 3 ? text[1] : '-';
+  if (!std::strchr("-#b", sign)) return "";
+  const int note = parseSongNote(std::string{static_cast<char>(std::toupper(text[0])), '-', text.back()}) +
+                   (sign == '#' ? 1 : sign == 'b' ? -1 : 0);
+  return note >= 0 && note <= 127 ? songNoteName(note) : "";
+}
 
 bool parseInt(const std::string& text, long& value, int base = 10) {
   if (text.empty()) return false;
@@ -316,14 +330,20 @@ void SongParser::nodeRecord(const std::vector<std::string>& tokens) {
     record.type = existing->type;
   } else {
     record.type = findSongNodeType(section_, record.index, tokens[1]);
-    if (!record.type)
+    if (!record.type) {
+      std::vector<std::string> names;
+      for (const SongNodeType& type : synthNodeSpecs())
+        if (findSongNodeType(section_, record.index, type.name)) names.push_back(type.name);
       return error(line_, "unknown node type '" + tokens[1] + "' for slot " + tokens[0] + " of the " +
-                              songSectionName(section_) + " section");
+                              songSectionName(section_) + " section" + didYouMean(tokens[1], names));
+    }
     if (existing) return error(line_, "slot " + tokens[0] + " already holds a node");
     record.code = record.type->code;
   }
+  // A node whose line has an error still holds its slot, so that the nodes reading it
+  // report nothing more.
   for (size_t i = 2; i < tokens.size(); ++i)
-    if (!recordToken(record, section_, tokens[i])) return;
+    if (!recordToken(record, section_, tokens[i])) break;
   records.push_back(record);
 }
 
@@ -387,7 +407,13 @@ bool SongParser::recordToken(NodeRecord& record, int section, const std::string&
   }
   number = songParameterNumber(record.type, key);
   if (number < 1 || number > kMaxParameterNumber) {
-    error(line_, "unknown parameter '" + key + "'" + (record.type ? " of " + record.type->name : std::string()));
+    std::string hint;
+    if (record.type) {
+      std::vector<std::string> names;
+      for (const ParameterSpec& p : record.type->params) names.push_back(p.name);
+      hint = " of " + record.type->name + nameHint(key, names, record.type->name);
+    }
+    error(line_, "unknown parameter '" + key + "'" + hint);
     return false;
   }
   float parsed = 0.0f;
@@ -486,6 +512,12 @@ bool SongParser::event(const std::string& token, Event& e) {
   }
   size_t colon = token.find(':');
   int note = parseSongNote(token.substr(0, colon));
+  const std::string meant = colon == std::string::npos || note >= 0 ? "" : meantNote(token.substr(0, colon));
+  if (!meant.empty()) {
+    error(line_, "note '" + token.substr(0, colon) + "' is written '" + meant +
+                     "' (a letter A-G, then '-' or '#', then the octave 0-9: C-4 is note 60, C#4 61)");
+    return false;
+  }
   if (colon == std::string::npos || note < 0) {
     error(line_, "unknown event '" + token + "' (NOTE:VELOCITY, NOTE:off, set:..., word:...)");
     return false;

@@ -15,6 +15,7 @@
 #include "platform/GlContext.h"
 #include "platform/GlEntryPoints.h"
 #include "render/GlShaderBackend.h"
+#include "scene/NodeTypes.h"
 #include "scene/ZNode.h"
 
 namespace {
@@ -38,11 +39,14 @@ const ToolCommand command(
     "the scene in an offscreen GL context: an error is shown at its .glsl file and line, and a\n"
     "uniform a program lacks once per name. With --song, each channel's instrument plays C-4\n"
     "for a second: a voice that never ends or a clipped frame is a warning. Exits with 1 when a\n"
-    "source or a shader fails. The build runs it over content/show.scene.\n",
+    "source or a shader fails, else says in one line what it checked. The build runs it over\n"
+    "content/show.scene.\n",
     defineCheck, runCheck);
 
 // False when a shader fails; true also when there is no GL context and --if-gl allows that.
-bool checkShaders() {
+// *programs: the programs and operator definitions linked, -1 when none were tried.
+bool checkShaders(int* programs) {
+  *programs = -1;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
   if (!platform::createOffscreenContext(16, 16, &error)) {
@@ -58,6 +62,9 @@ bool checkShaders() {
     GlShaderBackend backend(&messages);
     loadScene(gOptions.content.scene(), backend);
     good = !messages.failed();
+    *programs = 0;
+    SceneIterator nodes(gScene);
+    while (ZNode* node = nodes.next()) *programs += node->typeId == kProgram || node->typeId == kEffectDefinition;
     destroyScene(gScene);
     gScene = nullptr;
     delete gRenderContext;
@@ -70,21 +77,23 @@ bool checkShaders() {
   return good;
 }
 
-void checkInstruments() {
-  const PackedSong song = gOptions.content.song();
-  const std::vector<NoteEvent> note = {{0, true, 60, 100}, {kSongSampleRate, false, 60, 0}};
-  const std::string file = gOptions.content.songFile.empty() ? "the built-in song" : gOptions.content.songFile;
-  for (int c = 0; c < song.channelCount; ++c) {
-    const InstrumentPlay play = playInstrument(song, c, note, 2.0);
-    std::fputs(instrumentWarnings(play, file + ": channel " + std::to_string(c) + ": warning: ").c_str(), stderr);
-  }
-}
+std::string count(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 int runCheck() {
+  const ContentSources& content = gOptions.content;
   if (!gOptions.content.compile()) return 1;
-  const bool shaders = checkShaders();
-  if (!gOptions.content.songFile.empty()) checkInstruments();
-  return shaders ? 0 : 1;
+  int programs = -1;
+  const bool shaders = checkShaders(&programs);
+  content.checkInstruments();
+  if (!shaders) return 1;
+  // What was checked, since a clean check prints nothing else.
+  std::string summary = "checked " + (content.sceneFile.empty() ? std::string("the built-in scene") : content.sceneFile) +
+                        ": " + (programs < 0 ? "compiled, shaders not checked" : count(programs, "program", "programs") + " compiled and linked");
+  if (!content.songFile.empty())
+    summary += "; " + content.songFile + ": " + count(content.song().channelCount, "instrument", "instruments") +
+               " played C-4 for a second";
+  std::printf("%s\n", summary.c_str());
+  return 0;
 }
 
 }  // namespace

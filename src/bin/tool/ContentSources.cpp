@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "InputFiles.h"
+#include "InstrumentPlay.h"
 #include "contentc/TextFile.h"
 
 namespace {
@@ -57,6 +58,10 @@ bool ContentSources::compile() {
       if (compiledScene_.shaderOrigins[i].file != sceneFile)
         std::fprintf(stderr, "sillow-tool: shader text %zu read from %s\n", i, compiledScene_.shaderOrigins[i].file.c_str());
   return true;
+}
+
+void ContentSources::checkInstruments() const {
+  if (!songFile.empty()) std::fputs(songInstrumentWarnings(song(), songFile).c_str(), stderr);
 }
 
 SceneMessages ContentSources::loadMessages() const {

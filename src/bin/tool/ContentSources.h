@@ -30,6 +30,9 @@ class ContentSources {
 
   // Compiles the files given; false after printing their errors to stderr.
   bool compile();
+  // With --song: plays each of its instruments and prints what never ends or clips to stderr
+  // (songInstrumentWarnings); the built-in song is not checked.
+  void checkInstruments() const;
 
   // The packed content, valid while this object lives.
   PackedScene scene() const;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "AuthorReference.h"
-#include "Suggestions.h"
 #include "ToolCommand.h"
+#include "contentc/Suggestions.h"
 
 namespace {
 

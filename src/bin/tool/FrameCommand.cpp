@@ -81,6 +81,7 @@ int runFrame() {
   OutputFile out(gOptions.out);
   if (!out.error().empty()) return failure(out.error());
   if (!gOptions.content.compile()) return 1;
+  gOptions.content.checkInstruments();
   SceneMessages messages = gOptions.content.loadMessages();
   FrameCapture capture;
   if (!startCapture(capture, messages)) return 1;

@@ -71,3 +71,12 @@ std::string instrumentWarnings(const InstrumentPlay& play, const std::string& pr
            " frames clip: lower the gains (Mixer1 gain0 in dB, the master-gain)\n";
   return out;
 }
+
+std::string songInstrumentWarnings(const PackedSong& song, const std::string& file) {
+  const std::vector<NoteEvent> note = {{0, true, 60, 100}, {kSongSampleRate, false, 60, 0}};
+  const std::string name = file.empty() ? "the built-in song" : file;
+  std::string out;
+  for (int c = 0; c < song.channelCount; ++c)
+    out += instrumentWarnings(playInstrument(song, c, note, 2.0), name + ": channel " + std::to_string(c) + ": warning: ");
+  return out;
+}

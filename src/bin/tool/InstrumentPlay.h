@@ -26,3 +26,8 @@ InstrumentPlay playInstrument(const PackedSong& song, int channel, const std::ve
 
 // The warnings of a play ("" for none), one per line, each starting with `prefix`.
 std::string instrumentWarnings(const InstrumentPlay& play, const std::string& prefix);
+
+// Each channel's instrument of a song playing C-4 for a second, with two seconds of tail: the
+// warnings of the channels whose voices never end or whose render clips, each line
+// "NAME: channel N: warning: ...", NAME the song file ("the built-in song" for "").
+std::string songInstrumentWarnings(const PackedSong& song, const std::string& file);

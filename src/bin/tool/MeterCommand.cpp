@@ -32,7 +32,8 @@ int runMeter();
 const ToolCommand command(
     "meter", "measure the soundtrack's loudness, peaks, correlation and clipping",
     "[--song FILE] [--threads N] [--no-channels]",
-    "Renders the song as the show does and prints its integrated loudness (LUFS), loudness\n"
+    "Renders the song as the show does, with the tail after its last position that lets the\n"
+    "last notes ring out, and prints its integrated loudness (LUFS), loudness\n"
     "range (LU), true peak (dBTP, 4x oversampled), sample peak (dBFS), left/right correlation\n"
     "and the number of clipped samples; then the loudness and true peak of every order\n"
     "position, and of every channel rendered alone (its share before the others are added).\n",
@@ -43,6 +44,7 @@ std::string number(double value, const char* unit = "") {
   if (std::isinf(value)) {
     std::snprintf(text, sizeof text, *unit ? "-inf %s" : "-inf", unit);
   } else {
+    if (std::fabs(value) < 0.05) value = 0.0;  // "0.0", not "-0.0", for a level just under full scale
     std::snprintf(text, sizeof text, *unit ? "%.1f %s" : "%.1f", value, unit);
   }
   return text;
@@ -61,8 +63,10 @@ int runMeter() {
   ToolSong rendered = renderToolSong(packed, -1, gOptions.threads);
   const Song& song = *rendered.song;
   const StereoMeasures all = measureStereo(song.samples, song.frameCount);
-  std::printf("song: %d channels, %d positions, %.1f s with the tail\n", song.channelCount, song.positionCount,
-              song.frameCount / double(kSongSampleRate));
+  const double music = songSeconds(&song, song.positionCount, 0);
+  std::printf("song: %d %s, %d %s: %.1f s of music and the %.1f s tail after it, measured together\n", song.channelCount,
+              song.channelCount == 1 ? "channel" : "channels", song.positionCount,
+              song.positionCount == 1 ? "position" : "positions", music, song.frameCount / double(kSongSampleRate) - music);
   std::printf("integrated loudness     %s\n", number(all.loudness, "LUFS").c_str());
   std::printf("loudness range          %s\n", number(all.loudnessRange, "LU").c_str());
   std::printf("true peak               %s (left %s, right %s)\n",

@@ -10,6 +10,7 @@
 #include "ContentSources.h"
 #include "SceneMessages.h"
 #include "FileStamps.h"
+#include "InstrumentPlay.h"
 #include "app/SoundOutput.h"
 #include "app/ZPlayer.h"
 #include "contentc/TextFile.h"
@@ -57,6 +58,7 @@ bool PreviewContent::compile(std::string* error) {
   if (!songFile_.empty()) {
     song_ = std::make_unique<CompiledSong>();
     if (!compileSongSource(songFile_, song_.get(), error)) return false;
+    std::fputs(songInstrumentWarnings(song_->packed(), songFile_).c_str(), stderr);
   }
   return true;
 }
@@ -137,6 +139,7 @@ bool PreviewContent::reloadScene() {
 bool PreviewContent::startSongRender() {
   auto compiled = std::make_unique<CompiledSong>();
   if (!compileSongSource(songFile_, compiled.get(), &songError_)) return false;
+  std::fputs(songInstrumentWarnings(compiled->packed(), songFile_).c_str(), stderr);
   // A fresh process renders the song as the show's start-up does, byte for byte.
   char path[] = "/tmp/sillow-preview-XXXXXX";
   const int file = mkstemp(path);

@@ -47,16 +47,10 @@ const ToolCommand command(
     "sheet", "render a labelled contact sheet of the show into a PNG",
     "[--fps F] [--from A] [--to B] [--size WxH] [--columns N] [--scene FILE] [--song FILE] OUT.png",
     "Frame k shows A + k / F seconds, as `frames` renders it; frames run left to right, then\n"
-    "top to bottom, each labelled with its time, order position and row (\"41.5 s p1 r32\").\n",
+    "top to bottom, each labelled with its time (with the decimals 1 / F needs), order position\n"
+    "and row (\"41.5 s p1 r32\"). Without --song the built-in song gives the rows and the\n"
+    "default end.\n",
     defineSheet, runSheet);
-
-// "41.5 s p1 r32": the time and the song place a frame shows.
-std::string placeLabel(const Song& song, float t) {
-  const SongPlace place = songPlaceAt(song, t);
-  char text[48];
-  std::snprintf(text, sizeof text, "%.1f s p%d r%ld", t, place.position, place.row);
-  return text;
-}
 
 int runSheet() {
   if (!(gOptions.fps > 0)) return usageError(command, "--fps must be positive");
@@ -79,6 +73,7 @@ int runSheet() {
   const long count = captureFrameCount(gOptions.from, to, gOptions.fps);
   if (count < 0 || count > 10000) return usageError(command, "more than 10000 frames: lower --fps");
 
+  const int decimals = timeDecimals(gOptions.from, gOptions.fps);
   const int columns = static_cast<int>(std::min<long>(gOptions.columns, count));
   const int rows = static_cast<int>((count + columns - 1) / columns);
   constexpr int kGap = 4;
@@ -89,7 +84,7 @@ int runSheet() {
   for (long k = 0; k < count; ++k) {
     const float t = captureFrameTime(gOptions.from, k, gOptions.fps);
     capture.renderFrame(t, &rgb);
-    drawLabel(rgb, w, h, 2, 2, placeLabel(song, t), h >= 240 ? 2 : 1);
+    drawLabel(rgb, w, h, 2, 2, placeLabel(song, t, decimals), h >= 240 ? 2 : 1);
     const int x0 = kGap + static_cast<int>(k % columns) * (w + kGap), y0 = kGap + static_cast<int>(k / columns) * (h + kGap);
     for (int y = 0; y < h; ++y)
       std::copy_n(&rgb[static_cast<size_t>(y) * w * 3], w * 3, &sheet[(static_cast<size_t>(y0 + y) * sheetWidth + x0) * 3]);

@@ -82,6 +82,7 @@ int runVideo() {
   if (ffmpeg.empty()) return failure("video needs the ffmpeg program, and there is none on PATH (install ffmpeg)");
 
   if (!gOptions.content.compile()) return 1;
+  gOptions.content.checkInstruments();
   OutputFile out(gOptions.out);
   if (!out.error().empty()) return failure(out.error());
   FrameCapture capture;

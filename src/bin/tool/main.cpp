@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Suggestions.h"
 #include "ToolCommand.h"
+#include "contentc/Suggestions.h"
 
 namespace {
 

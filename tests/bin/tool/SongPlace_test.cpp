@@ -31,4 +31,23 @@ TEST(SongPlace, EachRowStartsAtItsOwnTime) {
   EXPECT_EQ(songPlaceAt(*song, 1000.0f).position, song->positionCount - 1);
 }
 
+// The sheet's labels tell its frames apart: as many decimals as the frame step needs.
+TEST(SongPlace, LabelsKeepTheDecimalsOfTheFrameStep) {
+  SongPtr song(createSong(kBuiltinSong));
+  unpackSong(song.get());
+  const struct {
+    double from, fps;
+    int k;
+    const char* label;
+  } cases[] = {
+      {0, 0.25, 1, "4.0 s p0 r"}, {0, 4, 1, "0.25 s p0 r"}, {0, 4, 3, "0.75 s p0 r"},
+      {0.5, 2, 1, "1.0 s p0 r"},  {0, 3, 1, "0.333 s p0 r"}, {0.05, 1, 0, "0.05 s p0 r"},
+  };
+  for (const auto& c : cases) {
+    const float t = static_cast<float>(c.from + c.k / c.fps);
+    EXPECT_EQ(placeLabel(*song, t, timeDecimals(c.from, c.fps)).rfind(c.label, 0), 0u)
+        << c.from << " + " << c.k << " / " << c.fps << ": " << placeLabel(*song, t, timeDecimals(c.from, c.fps));
+  }
+}
+
 }  // namespace

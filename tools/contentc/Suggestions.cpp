@@ -1,4 +1,4 @@
-#include "Suggestions.h"
+#include "contentc/Suggestions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,4 +42,12 @@ std::string closestName(const std::string& typed, const std::vector<std::string>
 std::string didYouMean(const std::string& typed, const std::vector<std::string>& names) {
   const std::string name = closestName(typed, names);
   return name.empty() ? "" : " (did you mean '" + name + "'?)";
+}
+
+std::string nameHint(const std::string& typed, const std::vector<std::string>& names, const std::string& owner) {
+  const std::string name = typed.size() >= 3 ? closestName(typed, names) : "";
+  if (!name.empty()) return " (did you mean '" + name + "'?)";
+  std::string list;
+  for (const std::string& n : names) list += " " + n;
+  return " (" + owner + " takes" + (list.empty() ? " none" : list) + ")";
 }
