@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "base/RoundingMode.h"
+
 namespace platform {
 
 namespace {
@@ -12,6 +14,7 @@ SDL_GLContext offscreenContext = nullptr;
 void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 void swapBuffers() {
+  ScopedRounding nearest(FE_TONEAREST);  // the driver finishes the frame here (see callGl)
   if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GL_SwapWindow(window);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include "app/FrameCapture.h"
-#include "base/RoundingMode.h"
 #include "music/PackedSong.h"
 #include "platform/GlEntryPoints.h"
 #include "platform/PngFile.h"
@@ -45,12 +45,9 @@ double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t
 
 // A process loads one GL driver, so each driver draws in a child forked from this process,
 // which has touched no GL; it writes the frames one after the other into `path`, or its
-// reason for failing, and exits with 1.
-//
-// The start-up leaves the thread rounding toward zero, and softpipe rasterizes on the thread
-// that draws (llvmpipe on threads of its own), so under that rounding its edges move by a
-// pixel and its colours lose a level. The frames are drawn rounding to nearest, as every GPU
-// rasterizes; the textures made once at start-up keep the show's rounding.
+// reason for failing, and exits with 1. The frames are drawn as the show draws them, with the
+// thread rounding toward zero as the start-up leaves it: softpipe rasterizes on the calling
+// thread, so this also holds every GL call of the engine to rounding to nearest (callGl).
 pid_t drawInChild(const char* driver, const std::string& path) {
   pid_t child = fork();
   if (child != 0) return child;
@@ -71,13 +68,15 @@ pid_t drawInChild(const char* driver, const std::string& path) {
     out.close();
     _exit(1);
   }
-  {
-    ScopedRounding nearest(FE_TONEAREST);
-    std::vector<uint8_t> frame;
-    for (const Scene& scene : kScenes) {
-      capture.renderFrame(scene.time, &frame);
-      out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
-    }
+  if (std::fegetround() != FE_TOWARDZERO) {
+    out << "the start-up left the thread rounding in mode " << std::fegetround() << ", not toward zero";
+    out.close();
+    _exit(1);
+  }
+  std::vector<uint8_t> frame;
+  for (const Scene& scene : kScenes) {
+    capture.renderFrame(scene.time, &frame);
+    out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
   }
   out.close();
   _exit(out ? 0 : 1);
@@ -105,6 +104,7 @@ TEST(ShowSceneDrivers, EveryScenePicturesTheSameOnLlvmpipeAndSoftpipe) {
 
   for (size_t k = 0; k < std::size(kScenes); ++k) {
     const double db = psnr(a, b, k * kFrameBytes);
+    std::printf("%s at %g s: PSNR %.1f dB\n", kScenes[k].name, static_cast<double>(kScenes[k].time), db);
     EXPECT_GE(db, 35.0) << kScenes[k].name << " at " << kScenes[k].time << " s: PSNR " << db << " dB";
     if (db >= 35.0) continue;
     // The pair, to look at (scripts/compare-drivers draws them at full size).
