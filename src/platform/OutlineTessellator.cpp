@@ -13,7 +13,7 @@ using Vertex = std::array<GLdouble, 3>;
 
 struct Tessellation {
   std::deque<Vertex> vertices;  // input and intersection points; addresses stay valid
-  std::vector<Point2> triangles;
+  std::vector<const Vertex*> triangles;
   bool failed = false;
 };
 
@@ -23,8 +23,7 @@ void GLAPIENTRY onBegin(GLenum, void*) {}
 void GLAPIENTRY onEdgeFlag(GLboolean, void*) {}
 
 void GLAPIENTRY onVertex(void* vertex, void* user) {
-  const Vertex& v = *static_cast<const Vertex*>(vertex);
-  static_cast<Tessellation*>(user)->triangles.push_back({static_cast<float>(v[0]), static_cast<float>(v[1])});
+  static_cast<Tessellation*>(user)->triangles.push_back(static_cast<const Vertex*>(vertex));
 }
 
 void GLAPIENTRY onCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* user) {
@@ -68,7 +67,12 @@ std::vector<Point2> tessellateContours(const std::vector<Contour>& contours, Fil
   gluDeleteTess(tess);
 
   if (t.failed || t.triangles.size() % 3 != 0) return {};
-  return std::move(t.triangles);
+  // Converted here, out of the GLU calls, so under the caller's rounding (callGl rounds to
+  // nearest inside them).
+  std::vector<Point2> triangles;
+  triangles.reserve(t.triangles.size());
+  for (const Vertex* v : t.triangles) triangles.push_back({static_cast<float>((*v)[0]), static_cast<float>((*v)[1])});
+  return triangles;
 }
 
 }  // namespace platform
