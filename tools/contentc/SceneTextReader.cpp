@@ -550,7 +550,8 @@ SceneModel Reader::read() {
       const std::string& typed = pl.tokens[0].text;
       const std::string& typeName = nodeTypeById(raw.node.type)->name;
       std::vector<std::string> names;
-      for (const SceneParam& p : raw.node.params) names.push_back(p.name);
+      for (const SceneParam& p : raw.node.params)
+        if (p.kind != 't') names.push_back(p.name);
       std::string hint = nameHint(typed, names, typeName);
       // A material's names come from its program: say what that program lists.
       if (raw.node.type == kMaterial && hint.rfind(" (did you mean", 0) != 0) hint = materialHint(model, firstInputs[i]);
