@@ -15,6 +15,24 @@ constexpr int kBlock = 256;
 constexpr int32_t kTapSeeds[Chorus::kMaxTaps] = {0, 288, 576, 864};
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
+// A segment's samples j of channel c for kTaps taps: each tap's position moves on as its
+// ramp does, the wet sum adds the taps in order from 0.
+template <int kTaps>
+void renderTaps(const RingBuffer& ring, int c, LinearRamp* taps, LinearRamp& dryRamp, LinearRamp& wetRamp,
+                const float* dry, float* y, int begin, int end) {
+  // Tap m in lane m.
+  RingBuffer::Lanes position{}, step{};
+  for (int m = 0; m < kTaps; ++m) position[m] = taps[m].value, step[m] = taps[m].step;
+  for (int j = begin; j < end; ++j) {
+    const RingBuffer::Lanes read = ring.readFour(c, position);
+    position += step;
+    float wet = 0.0f;
+    for (int m = 0; m < kTaps; ++m) wet += read[m];
+    y[j] = dryRamp.next() * dry[j] + wetRamp.next() * wet;
+  }
+  for (int m = 0; m < kTaps; ++m) taps[m].value = position[m];
+}
+
 }  // namespace
 
 Chorus::Chorus(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode)
@@ -140,14 +158,22 @@ void Chorus::renderChannel(SignalBuffer& out, int c, int points, int length) {
     wetGain.toward(wetAt(end), length);
     for (int m = 0; m < tapCount; ++m) channelTaps[m].toward(tapPosition(c, m, end), length);
     // Local copies stay in registers while the output is written.
-    LinearRamp positions[kMaxTaps], dryRamp = dryGain, wetRamp = wetGain;
-    std::copy(channelTaps, channelTaps + tapCount, positions);
-    for (int j = i * length; j < end; ++j) {
-      float wet = 0.0f;
-      for (int m = 0; m < tapCount; ++m) wet += ring.read(c, positions[m].next());
-      y[j] = dryRamp.next() * dry[j] + wetRamp.next() * wet;
+    LinearRamp dryRamp = dryGain, wetRamp = wetGain;
+    const int begin = i * length;
+    switch (tapCount) {
+      case 1:
+        renderTaps<1>(ring, c, channelTaps, dryRamp, wetRamp, dry, y, begin, end);
+        break;
+      case 2:
+        renderTaps<2>(ring, c, channelTaps, dryRamp, wetRamp, dry, y, begin, end);
+        break;
+      case 3:
+        renderTaps<3>(ring, c, channelTaps, dryRamp, wetRamp, dry, y, begin, end);
+        break;
+      default:
+        renderTaps<4>(ring, c, channelTaps, dryRamp, wetRamp, dry, y, begin, end);
+        break;
     }
-    std::copy(positions, positions + tapCount, channelTaps);
     dryGain = dryRamp;
     wetGain = wetRamp;
   }
