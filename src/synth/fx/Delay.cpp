@@ -158,7 +158,14 @@ void Delay::writeOutput(const SignalBuffer& in, SignalBuffer& out, int c, int po
     dryGain.toward(dryAt(end), length);
     wetGain.toward(wetAt(end), length);
     LinearRamp position = readPosition, dry = dryGain, wet = wetGain;
-    for (int j = i * length; j < end; ++j) {
+    int j = i * length;
+    // Four reads at once: the ring holds the whole block by now.
+    for (; j + 4 <= end; j += 4) {
+      const float p0 = position.next(), p1 = position.next(), p2 = position.next(), p3 = position.next();
+      const RingBuffer::Lanes read = ring.readFour(c, RingBuffer::Lanes{p0, p1, p2, p3});
+      for (int k = 0; k < 4; ++k) y[j + k] = wet.next() * read[k] + dry.next() * x[j + k];
+    }
+    for (; j < end; ++j) {
       float p = position.next();
       y[j] = wet.next() * ring.read(c, p) + dry.next() * x[j];
     }
