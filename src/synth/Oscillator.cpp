@@ -136,6 +136,11 @@ void Oscillator::process() {
   float w = phaseIncrement(0);
   float threshold = kTwoPi * clampValue(0.5f * parameterModulations[1].modulationAt(0) + pulseWidth, 0.02f, 0.98f);
 
+  // The states in locals while the samples are written (a store of a sample could otherwise
+  // reach any float of this node, and the recursions would go through memory).
+  float phase = this->phase, noiseState = this->noiseState;
+  bool pulseHigh = this->pulseHigh;
+  uint32_t whiteSeed = this->whiteSeed;
   for (int s = 0; s < points; ++s) {
     const int begin = s * step, end = begin + step;
     const float dw = (phaseIncrement(end) - w) / static_cast<float>(step);
@@ -199,6 +204,10 @@ void Oscillator::process() {
         break;
     }
   }
+  this->phase = phase;
+  this->noiseState = noiseState;
+  this->pulseHigh = pulseHigh;
+  this->whiteSeed = whiteSeed;
 
   applySteps(samples);
   std::memcpy(out->channel[1], samples, sizeof(float) * kBlock);
