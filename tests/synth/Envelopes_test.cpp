@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "PatchTestKit.h"
@@ -214,6 +217,51 @@ TEST(EnvelopeTest, AGatedVoiceEndsOnceItsReleaseFallsBelowMinus72Decibels) {
   double seconds = 0.1 * std::log(std::pow(10.0, -3.6)) / std::log(1.0 - eR);
   EXPECT_NEAR(blocks, std::ceil(seconds / kBlockSeconds), 1.0);
   EXPECT_FALSE(patch.voiceNode(1)->isSounding(true));
+}
+
+// A source whose every sample differs: 0.1 + j / 300 on the left, its negation on the right.
+class RampSource : public Node {
+ public:
+  RampSource(int index, Voice* voice) : Node(nullptr, voice, index, 0, 0, 0, 1, 1) {}
+  static float value(int j) { return 0.1f + static_cast<float>(j) / 300.0f; }
+  void process() override {
+    for (int j = 0; j < 256; ++j) outputs[0]->channel[0][j] = value(j), outputs[0]->channel[1][j] = -value(j);
+  }
+  bool isSounding(bool query) override { return soundingMemo = query; }
+  bool isEnvelopeGated() override { return false; }
+};
+
+// In the sustain the gain stands still, and each sample is its input (with the buffer's
+// denormal noise) times the gain: the output's bits, held from the sample-by-sample ramp,
+// under both roundings.
+TEST(EnvelopeTest, SustainOutputBitsAreTheHeldOnes) {
+  for (auto [rounding, held] : {std::pair{FE_TOWARDZERO, 0xedbfb1625a2880aaull}, std::pair{FE_TONEAREST, 0xd9ebb56854eb6b13ull}}) {
+    restartBufferSeeds();
+    Patch patch;
+    std::fesetround(rounding);
+    placeInVoices(patch.instrument, 0, [](Voice* voice) { return new RampSource(0, voice); });
+    patch.create(0, 2, 1);
+    patch.connect(0, 0, 1);
+    configure(patch, 0, 1, {{kAttack, 0.01f}, {kDecay, 0.01f}, {kSustain, -7.0f}});
+    patch.create(0, 5, 32);
+    patch.connect(0, 1, 32);
+    patch.instrument.queueNoteOn(60, 100);
+    for (int b = 0; b < 8; ++b) patch.render();  // past the attack and decay
+    const auto* envelope = static_cast<const ASDRGain*>(patch.voiceNode(1));
+    uint64_t hash = 1469598103934665603ull;
+    for (int b = 0; b < 4; ++b) {
+      patch.render();
+      ASSERT_EQ(envelope->gainIncrement, 0.0f);
+      for (int c = 0; c < 2; ++c) {
+        for (int j = 0; j < 256; ++j) {
+          uint32_t bits;
+          std::memcpy(&bits, &envelope->outputs[0]->channel[c][j], sizeof bits);
+          hash = (hash ^ bits) * 1099511628211ull;
+        }
+      }
+    }
+    EXPECT_EQ(hash, held) << (rounding == FE_TONEAREST ? "to nearest" : "toward zero");
+  }
 }
 
 }  // namespace
