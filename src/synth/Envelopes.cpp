@@ -1,27 +1,11 @@
 #include "synth/Envelopes.h"
 
-#include <cstring>
-
 #include "synth/Conversions.h"
 #include "synth/SignalBuffer.h"
 
 namespace {
 
 const float kSilence = decibelsToGain(-72.0f);
-
-typedef float Lanes __attribute__((vector_size(16)));
-
-// samples[j] *= gain, j < n.
-void scale(float* samples, float gain, int n) {
-  int j = 0;
-  for (; j + 4 <= n; j += 4) {
-    Lanes v;
-    std::memcpy(&v, samples + j, sizeof v);
-    v *= gain;
-    std::memcpy(samples + j, &v, sizeof v);
-  }
-  for (; j < n; ++j) samples[j] *= gain;
-}
 
 }  // namespace
 
@@ -63,11 +47,9 @@ void ASDRGain::process() {
     // The gain and its step in registers: the samples written cannot change them.
     const float increment = gainIncrement;
     float next = gain;
-    if (increment == 0.0f) {
-      // A flat step (sustain): the gain, never -0, plus 0 stays the gain, so the samples are
-      // independent, four at a time.
-      scale(left + start, next, stepLength);
-      scale(right + start, next, stepLength);
+    if (rampStandsStill(next, increment)) {  // a flat step (sustain)
+      scaleSamples(left + start, next, stepLength);
+      scaleSamples(right + start, next, stepLength);
       curve.advance(stepLength);
       continue;
     }

@@ -73,6 +73,33 @@ const bool kWideNoise = [] {
 
 void restartBufferSeeds() { gBufferSeed = kFirstBufferSeed; }
 
+namespace {
+typedef float Lanes __attribute__((vector_size(16)));
+}  // namespace
+
+void scaleSamples(float* samples, float gain, int n) {
+  int j = 0;
+  for (; j + 4 <= n; j += 4) {
+    Lanes v;
+    std::memcpy(&v, samples + j, sizeof v);
+    v *= gain;
+    std::memcpy(samples + j, &v, sizeof v);
+  }
+  for (; j < n; ++j) samples[j] *= gain;
+}
+
+void addScaledSamples(float* to, const float* from, float gain, int n) {
+  int j = 0;
+  for (; j + 4 <= n; j += 4) {
+    Lanes a, b;
+    std::memcpy(&a, to + j, sizeof a);
+    std::memcpy(&b, from + j, sizeof b);
+    a += b * gain;
+    std::memcpy(to + j, &a, sizeof a);
+  }
+  for (; j < n; ++j) to[j] += from[j] * gain;
+}
+
 uint32_t advanceNoiseSeed(uint32_t seed, uint64_t steps) {
   // The step s -> m s + a applied 2^k times, squared k by k, for each bit of `steps`.
   uint32_t multiplier = kNoiseMultiplier, increment = kNoiseIncrement;

@@ -27,6 +27,15 @@ inline float denormalNoise(uint32_t seed) {
   return noise;
 }
 
+// For a gain that steps along a ramp: whether adding `step` gives `value` again bit for bit
+// (a step of 0, on anything but -0), so that each sample takes the same gain.
+inline bool rampStandsStill(float value, float step) {
+  return step == 0.0f && !(value == 0.0f && __builtin_signbit(value));
+}
+// samples[j] *= gain, and to[j] += from[j] * gain, for j < n, four samples at a time.
+void scaleSamples(float* samples, float gain, int n);
+void addScaledSamples(float* to, const float* from, float gain, int n);
+
 // A sequence of buffer seeds of its own, from the program's first seed: what is built and
 // rendered with it draws the seeds a fresh process draws, whatever else the process builds
 // (each instance of the LV2 instrument has one).

@@ -22,14 +22,19 @@ void AmplitudeModulation::addTerm(const SignalBuffer& term, float& gain, float l
   const ParameterModulation& modulation = parameterModulations[slot];
   if (resetPending) gain = decibelsToGain(level + modulation.modulationAt(0));
   const int n = 2 * length;
+  float* left = sum.channel[0];
+  float* right = sum.channel[1];
   for (int segment = 0; segment < points; ++segment) {
     float target = decibelsToGain(level + modulation.modulationAt((segment + 1) * length));
     float step = (target - gain) / static_cast<float>(n);
+    // The ramp in a local while the sum is written (a sample store could otherwise reach it).
+    float g = gain;
     for (int j = segment * n; j < (segment + 1) * n; ++j) {
-      sum.channel[0][j] += term.channel[0][j] * gain;
-      sum.channel[1][j] += term.channel[1][j] * gain;
-      gain += step;
+      left[j] += term.channel[0][j] * g;
+      right[j] += term.channel[1][j] * g;
+      g += step;
     }
+    gain = g;
   }
 }
 

@@ -73,13 +73,17 @@ void Distortion::shapeBlock(int points, int length) {
     float driveStep = (target.driveGain - driveGain) / static_cast<float>(n);
     float outputStep = (target.outputGain - outputGain) / static_cast<float>(n);
     float shapeStep = (target.shapeConstant - shapeConstant) / static_cast<float>(n);
+    // The ramps in locals while the samples are written (a sample store could otherwise
+    // reach them, and every step would go through memory).
+    float drive = driveGain, output = outputGain, constant = shapeConstant;
     for (int j = segment * n; j < (segment + 1) * n; ++j) {
-      left[j] = shaped<kShape>(left[j] * driveGain, shapeConstant) * outputGain;
-      right[j] = shaped<kShape>(right[j] * driveGain, shapeConstant) * outputGain;
-      driveGain += driveStep;
-      outputGain += outputStep;
-      shapeConstant += shapeStep;
+      left[j] = shaped<kShape>(left[j] * drive, constant) * output;
+      right[j] = shaped<kShape>(right[j] * drive, constant) * output;
+      drive += driveStep;
+      output += outputStep;
+      constant += shapeStep;
     }
+    driveGain = drive, outputGain = output, shapeConstant = constant;
   }
 }
 

@@ -293,10 +293,15 @@ void Filter::process() {
     BiquadChain::runPair(left, right, in->channel[0] + begin, yLeft + begin, in->channel[1] + begin,
                          yRight + begin, length);
     float step = (compensationGain(s) - gain) / static_cast<float>(length);
-    for (int j = begin; j < end; ++j) {
-      yLeft[j] *= gain;
-      yRight[j] *= gain;
-      gain += step;
+    if (rampStandsStill(gain, step)) {  // a steady filter
+      scaleSamples(yLeft + begin, gain, length);
+      scaleSamples(yRight + begin, gain, length);
+    } else {
+      for (int j = begin; j < end; ++j) {
+        yLeft[j] *= gain;
+        yRight[j] *= gain;
+        gain += step;
+      }
     }
     lastFrequency = s.frequency;
     lastResonance = s.resonance;

@@ -1,28 +1,7 @@
 #include "synth/fx/Mixer.h"
 
-#include <cstring>
-
 #include "synth/Conversions.h"
 #include "synth/SignalBuffer.h"
-
-namespace {
-
-typedef float Lanes __attribute__((vector_size(16)));
-
-// to[j] += from[j] * gain, j < n.
-void addScaled(float* to, const float* from, float gain, int n) {
-  int j = 0;
-  for (; j + 4 <= n; j += 4) {
-    Lanes a, b;
-    std::memcpy(&a, to + j, sizeof a);
-    std::memcpy(&b, from + j, sizeof b);
-    a += b * gain;
-    std::memcpy(to + j, &a, sizeof a);
-  }
-  for (; j < n; ++j) to[j] += from[j] * gain;
-}
-
-}  // namespace
 
 Mixer::Mixer(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode)
     : Node(instrument, voice, nodeIndex, section, typeCode, typeCode == 5 ? 1 : 4, 1, 4) {
@@ -49,11 +28,9 @@ void Mixer::process() {
     for (int s = 0; s < points; ++s) {
       const int begin = s * length, end = begin + length;
       const float increment = (decibelsToGain(gains[i] + modulation.modulationAt(end)) - gain) / static_cast<float>(length);
-      if (increment == 0.0f) {
-        // The ramp stands still (a gain, never -0, plus 0 is the gain): the samples are
-        // independent, four at a time.
-        addScaled(out->channel[0] + begin, in->channel[0] + begin, gain, length);
-        addScaled(out->channel[1] + begin, in->channel[1] + begin, gain, length);
+      if (rampStandsStill(gain, increment)) {
+        addScaledSamples(out->channel[0] + begin, in->channel[0] + begin, gain, length);
+        addScaledSamples(out->channel[1] + begin, in->channel[1] + begin, gain, length);
         continue;
       }
       for (int j = begin; j < end; ++j) {

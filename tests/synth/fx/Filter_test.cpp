@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "FxTestKit.h"
 
@@ -260,6 +263,48 @@ TEST(FilterTest, WithoutAnInputTheOutputIsSilent) {
   rig.audioGraph().slots[FxRig::kNodeSlot]->inputs[0] = NodeInput();
   Stereo out = rig.run(impulse(256, 1.0f, 1.0f));
   for (float x : out.left) EXPECT_EQ(x, 0.0f);
+}
+
+// A steady filter's output bits, held from the sample-by-sample gain ramp and the sections'
+// own loops, under both roundings: a low-pass of two, three and five sections (with the
+// resonance section), a high-pass and a band-pass, on a noisy input.
+TEST(FilterTest, SteadyOutputBitsAreTheHeldOnes) {
+  struct Case {
+    FilterSetup setup;
+    int rounding;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {{0, 1, 90.0f, 2.0f, 0.3f, 0.0f}, FE_TOWARDZERO, 0x6d129099e199b8eeull},
+      {{0, 2, 60.0f, 6.0f, 0.5f, 0.0f}, FE_TOWARDZERO, 0x5458f4fe72b5ede5ull},
+      {{0, 4, 70.0f, 3.0f, 0.5f, 0.0f}, FE_TONEAREST, 0x117a375e86b3679bull},
+      {{1, 2, 50.0f, 0.0f, 0.0f, 0.0f}, FE_TONEAREST, 0x52bcb051c3cb4af7ull},
+      {{2, 1, 75.0f, 4.0f, 0.2f, 1.0f}, FE_TOWARDZERO, 0x8bc5a96a2bd236cdull},
+  };
+  Stereo input = silence(16 * 256);
+  uint32_t seed = 11;
+  for (size_t j = 0; j < input.left.size(); ++j) {
+    seed = seed * 1234567u + 890123u;
+    input.left[j] = static_cast<float>(static_cast<int32_t>(seed)) / 4294967296.0f;
+    input.right[j] = static_cast<float>(0.3 * std::sin(0.02 * j)) - input.left[j];
+  }
+  for (const Case& c : cases) {
+    restartBufferSeeds();
+    std::fesetround(c.rounding);
+    FxRig rig(kFilterCode);
+    configure(rig, c.setup);
+    const Stereo out = rig.run(input);
+    std::fesetround(FE_TONEAREST);
+    uint64_t hash = 1469598103934665603ull;
+    for (const std::vector<float>* channel : {&out.left, &out.right}) {
+      for (float v : *channel) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        hash = (hash ^ bits) * 1099511628211ull;
+      }
+    }
+    EXPECT_EQ(hash, c.hash) << "type " << c.setup.type << ", slope " << c.setup.slope;
+  }
 }
 
 }  // namespace
