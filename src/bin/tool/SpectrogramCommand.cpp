@@ -42,7 +42,9 @@ const ToolCommand command(
     "Time runs left to right over the whole song with its tail; frequency from 20 Hz at the\n"
     "bottom to 20 kHz at the top, logarithmic, with marks at 100 Hz, 1 kHz and 10 kHz; level\n"
     "from -100 dBFS (black) through blue, magenta and orange to 0 dBFS (white). A grey line\n"
-    "and its number mark the start of every order position.\n",
+    "and its number mark the start of every order position. A fast attack draws a faint\n"
+    "full-height line at each note start; a bright one is more likely a click (try a longer\n"
+    "attackTime).\n",
     defineSpectrogram, runSpectrogram);
 
 int runSpectrogram() {
@@ -68,7 +70,7 @@ int runSpectrogram() {
   const struct {
     double hz;
     const char* text;
-  } marks[] = {{100, "100 Hz"}, {1000, "1k Hz"}, {10000, "10k Hz"}};
+  } marks[] = {{100, "100 Hz"}, {1000, "1 kHz"}, {10000, "10 kHz"}};
   for (const auto& mark : marks) {
     const double fraction = std::log(mark.hz / kSpectrogramLowHz) / std::log(kSpectrogramHighHz / kSpectrogramLowHz);
     const int y = height - 1 - static_cast<int>(fraction * height);
