@@ -26,8 +26,15 @@ void main() {
 
   vec3 ambient = mix(cGround.rgb, cSky.rgb, dot(n, up) * 0.5 + 0.5) * base;
   float diffuse = max(dot(n, l), 0.0);
-  float specular = diffuse > 0.0 ? pow(max(dot(n, normalize(l + e)), 0.0), 48.0) : 0.0;
-  float rim = pow(1.0 - max(dot(n, e), 0.0), 3.0) * fRim;
+  // Powers by repeated squaring: cheaper than pow's logarithm and exponential per pixel.
+  float h = max(dot(n, normalize(l + e)), 0.0);
+  float h3 = h * h * h;
+  float h6 = h3 * h3;
+  float h12 = h6 * h6;
+  float h24 = h12 * h12;
+  float specular = diffuse > 0.0 ? h24 * h24 : 0.0;
+  float r = 1.0 - max(dot(n, e), 0.0);
+  float rim = r * r * r * fRim;
   vec3 colour = ambient + base * diffuse + vec3(specular * 0.6) + cSky.rgb * rim;
 
   float d2 = dot(viewPosition, viewPosition);
