@@ -52,6 +52,21 @@ void ZRenderTargetNode::evaluate() {
 // evaluate pins nothing, so the display has no reference to give back: releasing here would
 // take the pin of whoever holds the set (a cache) and let the pool draw over its texture.
 void ZRenderTargetNode::render() {
+  // Shown on the screen at the screen's size, an 8-bit texture is a copy of what its chain
+  // draws: a chain that can draw there itself gives the same pixels without the texture and
+  // one full-screen pass fewer.
+  if (typeId != kRenderTargetFull && gRenderContext->targetDepth == 0 && formatOrNone(storedInt(this, 2)) == 0) {
+    const ZRenderContext* rc = gRenderContext;
+    int screenWidth = rc->viewRight - rc->viewLeft, screenHeight = rc->viewTop - rc->viewBottom;
+    ZNode* chain = resolve(input(0));
+    if (sizeFromCode(storedInt(this, 0), screenWidth, screenWidth) == screenWidth &&
+        sizeFromCode(storedInt(this, 1), screenHeight, screenHeight) == screenHeight && chain &&
+        chain->drawOnScreen()) {
+      out.texture = nullptr;
+      out.textureName = 0;
+      return;
+    }
+  }
   evaluate();
   if (out.texture) displayTexture(out.texture->colorTextures[0]);
 }

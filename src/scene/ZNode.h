@@ -63,6 +63,10 @@ class ZNode {
 
   virtual void evaluate() {}
   virtual void render() { evaluate(); }
+  // Draws the node's output straight onto the screen (the current drawing area), as a
+  // texture target of the screen's size would draw it and then show it, and says whether it
+  // could: a texture operator can, other nodes cannot.
+  virtual bool drawOnScreen() { return false; }
   virtual void precalc() {}
   virtual void invalidate(int /*parameterIndex*/) {}
   virtual void link(ZPage* page, int x, int y);

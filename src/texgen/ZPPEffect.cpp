@@ -47,6 +47,22 @@ void applyOperatorState(ZPPEffect* effect) {
   gRenderContext->currentMaterial = nullptr;
 }
 
+// The operator's full-viewport quad, with its program and inputs.
+void drawOperator(ZPPEffect* effect) {
+  applyOperatorState(effect);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, 1, 1, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  drawTextureQuad();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+}
+
 }  // namespace
 
 void ZPPEffect::evaluate() {
@@ -63,23 +79,28 @@ void ZPPEffect::evaluate() {
     return;
   }
   glClear(GL_COLOR_BUFFER_BIT);
-  applyOperatorState(this);
-
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, 1, 1, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  drawTextureQuad();
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-
+  drawOperator(this);
   out.texture = set;
   out.textureName = set->colorTextures[0];
   pinned.releaseAll();
+}
+
+bool ZPPEffect::drawOnScreen() {
+  const ZRenderContext* rc = gRenderContext;
+  int width = rc->viewRight - rc->viewLeft, height = rc->viewTop - rc->viewBottom;
+  // Operators among the inputs draw into sets of the target they would have drawn in.
+  pushRenderTarget(width, height, 3, 0, 1, renderTargetKey(width, height, 3, 0, 1));
+  PinnedInputs pinned;
+  for (int i = 0; i < inputCount; ++i) {
+    inputs[i]->evaluate();
+    if (holdsTexture(inputs[i])) pinned.pin(inputs[i]->out.texture);
+  }
+  popRenderTarget();
+  drawOperator(this);
+  out.texture = nullptr;
+  out.textureName = 0;
+  pinned.releaseAll();
+  return true;
 }
 
 void ZPPEffect::render() {

@@ -13,6 +13,9 @@ class ZPPEffect : public ZNode {
   void evaluate() override;
   // Runs the operator in a screen-sized target and shows its output over a checkerboard.
   void render() override;
+  // Draws the operator straight onto the screen, its inputs drawn as inside a screen-sized
+  // target; no output texture.
+  bool drawOnScreen() override;
 
   // The program of the operator definition (type 180) this node runs, set by the loader.
   ProgramRecord* record = nullptr;
