@@ -1,6 +1,8 @@
 // A scene's finish in one pass: input1, the scene's picture, with its edges smoothed; then
-// the light of input0 (the glow) and, when given, input2 added; then fScale and fOffset (the
-// fades and flashes) and a gentle vignette of strength fVignette. Edge smoothing: where the
+// the colour grade (the picture's luminance mapped onto the gradient cGrade0 .. cGrade1, mixed
+// in by fGrade: 0 leaves the picture as it is); then the light of input0 (the glow) and, when
+// given, input2 added; then fScale and fOffset (the fades and flashes) and a gentle vignette of
+// strength fVignette. Edge smoothing: where the
 // luminance around a pixel changes sharply, the pixel is blended towards a tent blur of its
 // 3 x 3 neighbourhood, so that stair steps become ramps; flat areas and soft gradients pass
 // unchanged.
@@ -11,6 +13,9 @@ uniform sampler2D input2;
 uniform int input2active;
 uniform float rtWidth;
 uniform float rtHeight;
+uniform vec4 cGrade0;
+uniform vec4 cGrade1;
+uniform float fGrade;
 uniform float fOffset;
 uniform float fScale;
 uniform float fVignette;
@@ -38,6 +43,7 @@ void main() {
   float contrast = lMax - lMin;
   float edge = clamp((contrast - max(0.02, lMax * 0.05)) * 8.0, 0.0, 1.0);
   colour = mix(colour, 0.5 * (ne + sw), edge);
+  colour = mix(colour, cGrade0.rgb + (cGrade1.rgb - cGrade0.rgb) * lum(colour), fGrade);
   colour += texture2D(input0, pos).rgb;
   if (input2active == 1) colour += texture2D(input2, pos).rgb;
   vec2 d = pos - 0.5;

@@ -1,7 +1,7 @@
 // The show's finishing operator on small pictures read back: the picture's stair steps become
 // ramps, flat areas and soft gradients pass unchanged, the frame's edges do not read the
-// opposite edge; the glow and a third input are added, then scale and offset, and the vignette
-// darkens by the squared distance from the centre.
+// opposite edge; the picture is graded, the glow and a third input are added, then scale and
+// offset, and the vignette darkens by the squared distance from the centre.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
@@ -82,7 +82,7 @@ TEST(EdgeSmooth, TurnsStairStepsIntoRampsAndLeavesTheRestAlone) {
   for (int x = 0; x < kSize; ++x) EXPECT_EQ(out[x], 0.0f) << "bottom row, column " << x;
 }
 
-TEST(EdgeSmooth, AddsTheGlowThenScalesOffsetsAndVignettes) {
+TEST(EdgeSmooth, GradesAddsTheGlowThenScalesOffsetsAndVignettes) {
   requireGl();
   harness::resetContext();
   const Grey picture = [](int x, int y) { return 0.3f + 0.004f * x + 0.002f * y; };
@@ -92,18 +92,29 @@ TEST(EdgeSmooth, AddsTheGlowThenScalesOffsetsAndVignettes) {
     const char* label;
     float scale, offset, vignette;
     bool withExtra;
-  } cases[] = {{"glow added", 1, 0, 0, false},
-               {"third input added too", 1, 0, 0, true},
-               {"faded and flashed", 0.4f, 0.25f, 0, true},
-               {"vignette", 1, 0, 0.5f, false}};
+    float grade;
+  } cases[] = {{"glow added", 1, 0, 0, false, 0},
+               {"third input added too", 1, 0, 0, true, 0},
+               {"faded and flashed", 0.4f, 0.25f, 0, true, 0},
+               {"vignette", 1, 0, 0.5f, false, 0},
+               {"graded, then the light added", 1, 0, 0, true, 1},
+               {"half graded", 1, 0, 0, false, 0.5f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    std::vector<float> out = finish(picture, {{"fOffset", c.offset}, {"fScale", c.scale}, {"fVignette", c.vignette}},
+    // The grade maps the grey picture's luminance onto red 0.1 .. 0.5.
+    std::vector<float> out = finish(picture,
+                                    {{"fOffset", c.offset},
+                                     {"fScale", c.scale},
+                                     {"fVignette", c.vignette},
+                                     {"cGrade0", {0.1f, 0.2f, 0.3f, 1}},
+                                     {"cGrade1", {0.5f, 0.6f, 0.7f, 1}},
+                                     {"fGrade", c.grade}},
                                     glow, c.withExtra ? &extra : nullptr);
     ASSERT_EQ(out.size(), static_cast<size_t>(kSize * kSize));
     for (int y = 0; y < kSize; ++y)
       for (int x = 0; x < kSize; ++x) {
-        float light = picture(x, y) + glow(x, y) + (c.withExtra ? extra(x, y) : 0);
+        float graded = 0.1f + 0.4f * picture(x, y);
+        float light = picture(x, y) + (graded - picture(x, y)) * c.grade + glow(x, y) + (c.withExtra ? extra(x, y) : 0);
         float dx = (x + 0.5f) / kSize - 0.5f, dy = (y + 0.5f) / kSize - 0.5f;
         float want = (light * c.scale + c.offset) * (1 - c.vignette * (dx * dx + dy * dy));
         EXPECT_NEAR(out[y * kSize + x], want, 1e-5f) << x << ", " << y;
