@@ -59,7 +59,7 @@ TEST(SceneChecks, WarnAboutScenesThatCompileButShowNothing) {
        "void main() { gl_FragColor = vec4(1.0); }\nEND\nnode Program at 1 37 span 2\nnode Material at 1 38\n"
        "node Cube at 1 39\nnode Camera at 1 40\n",
        {"bad.scene:5: warning: ftransform() does not see the scene's cameras and transforms (the engine keeps its "
-        "own matrices; these stay the identity, so nothing lands in view): write gl_Position = "
+        "own matrices; these stay the identity): nothing lands in view; write gl_Position = "
         "modelViewProjectionMatrix * gl_Vertex; with uniform mat4 modelViewProjectionMatrix;"}},
       {"uniform of another type than its kind",
        "page 8\nnode VertexShader at 1 36\n  source file \"plain_vertex.glsl\"\nnode FragmentShader at 2 36\n"

@@ -91,8 +91,9 @@ struct FixedFunction {
   const char* instead;
 };
 const FixedFunction kFixedFunctions[] = {
-    {"ftransform", "write gl_Position = modelViewProjectionMatrix * gl_Vertex; with uniform mat4 modelViewProjectionMatrix;"},
-    {"gl_ModelViewProjectionMatrix", "declare uniform mat4 modelViewProjectionMatrix; and use that"},
+    {"ftransform", "nothing lands in view; write gl_Position = modelViewProjectionMatrix * gl_Vertex; with "
+                   "uniform mat4 modelViewProjectionMatrix;"},
+    {"gl_ModelViewProjectionMatrix", "nothing lands in view; declare uniform mat4 modelViewProjectionMatrix; and use that"},
     {"gl_ModelViewMatrix", "declare uniform mat4 modelViewMatrix; and use that"},
     {"gl_ProjectionMatrix", "declare uniform mat4 projectionMatrix; and use that"},
     {"gl_NormalMatrix", "declare uniform mat3 normalMatrix; and use that"},
@@ -106,7 +107,7 @@ void checkFixedFunction(const ShaderText& t, std::vector<Diagnostic>& warnings) 
     const std::string what = std::string(f.name) + (f.name == std::string("ftransform") ? "()" : "");
     warnings.push_back(placeIn(t, static_cast<size_t>(m.position(0)),
                                what + " does not see the scene's cameras and transforms (the engine keeps its own "
-                                      "matrices; these stay the identity, so nothing lands in view): " + f.instead));
+                                      "matrices; these stay the identity): " + f.instead));
   }
 }
 
