@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "synth/Conversions.h"
@@ -230,17 +231,42 @@ int Filter::design(BiquadSection* sections, double rate, const Settings& s) cons
 }
 
 // Both channels take the same design; the right chain's state stays its own.
+bool Filter::DesignInputs::sameAs(const DesignInputs& o) const {
+  const double mine[] = {settings.frequency, settings.bandwidth, settings.resonance, settings.width,
+                         settings.cutoff,    lowLimit,           highLimit,          rate};
+  const double theirs[] = {o.settings.frequency, o.settings.bandwidth, o.settings.resonance, o.settings.width,
+                           o.settings.cutoff,    o.lowLimit,           o.highLimit,          o.rate};
+  return std::memcmp(mine, theirs, sizeof mine) == 0 && type == o.type && slope == o.slope &&
+         peakStage == o.peakStage;
+}
+
+Filter::DesignInputs Filter::designInputs(const Settings& s) const {
+  return {s, lowLimit, highLimit, left.sampleRate, type, slope, peakStage};
+}
+
 void Filter::designChains(const Settings& s, bool immediate) {
+  const DesignInputs inputs = designInputs(s);
+  // A steady filter asks for the design its targets hold.
+  if (!immediate && targetHeld_ && inputs.sameAs(targetInputs_)) {
+    left.sectionCount = right.sectionCount = targetCount_;
+    return;
+  }
   BiquadSection* sections = immediate ? left.current : left.target;
   BiquadSection* mirror = immediate ? right.current : right.target;
   int count = design(sections, left.sampleRate, s);
   left.sectionCount = right.sectionCount = count;
   for (int i = 0; i < count; ++i) copyCoefficients(sections[i], mirror[i]);
+  if (!immediate) {
+    targetInputs_ = inputs;
+    targetCount_ = count;
+    targetHeld_ = true;
+  }
 }
 
 void Filter::designFixed(double frequency) {
   designChains({frequency, 0.0, 0.0, 0.0, 0.0}, true);
   for (BiquadChain* chain : {&left, &right}) std::copy(chain->current, chain->current + chain->sectionCount, chain->target);
+  targetHeld_ = false;
 }
 
 // Halves the segments while the cutoff would jump by more than 4 % or the

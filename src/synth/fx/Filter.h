@@ -59,6 +59,20 @@ class Filter : public Node {
   int design(BiquadSection* sections, double rate, const Settings& s) const;
   // Into the current sections (immediate) or the target sections of both chains.
   void designChains(const Settings& s, bool immediate);
+  // What a design reads: the settings, the node's parameters and the rate.
+  struct DesignInputs {
+    Settings settings;
+    double lowLimit, highLimit, rate;
+    int type, slope;
+    bool peakStage;
+    bool sameAs(const DesignInputs& other) const;
+  };
+  DesignInputs designInputs(const Settings& s) const;
+  // The inputs the target sections were last designed from, while they hold that design:
+  // the same inputs design them again bit for bit, so the design is skipped.
+  DesignInputs targetInputs_{};
+  int targetCount_ = 0;
+  bool targetHeld_ = false;
   void resetChains();
   void refineSegments(int& points, int& length) const;
 };
