@@ -114,7 +114,8 @@ void Delay::writeFeedback(const SignalBuffer& in, int c, int points, int length)
     LinearRamp position = readPosition, gain = feedbackGain;
     for (int j = i * length; j < end; ++j) {
       float p = position.next(), fb = gain.next();
-      float left = ring.read(0, p), right = ring.read(1, p);
+      float left, right;
+      ring.readPair(p, left, right);
       float mono = kMonoSum * (inLeft[j] + inRight[j]);
       float value;
       switch (routingMode) {

@@ -26,6 +26,18 @@ class RingBuffer {
     return line[i & mask] * (1.0f - f) + line[(i + 1) & mask] * f;
   }
 
+  // read of both channels at one position: the position's parts taken once.
+  void readPair(float p, float& left, float& right) const {
+    if (!(std::fabs(p) < 2147483520.0f)) p = 0.0f;
+    float whole = std::floor(p);
+    int32_t i = static_cast<int32_t>(whole);
+    float f = p - whole;
+    const int32_t at = i & mask, next = (i + 1) & mask;
+    const float *l = buffer->channel[0], *r = buffer->channel[1];
+    left = l[at] * (1.0f - f) + l[next] * f;
+    right = r[at] * (1.0f - f) + r[next] * f;
+  }
+
   // read at four positions, lane by lane the same steps (the floor computed another way,
   // to the same value).
   typedef float Lanes __attribute__((vector_size(16)));

@@ -11,11 +11,12 @@
 
 namespace {
 
-// Four reads at once are the four reads, bit for bit, under both roundings the program uses:
-// whole and fractional positions either side of 0 (-0 too), just below whole numbers, past
-// the ring's end both ways, at the edge of the positions that read at 0 and beyond it,
-// infinities and no number, on a ring of samples that are all different (but for a -0).
-TEST(RingBuffer, FourReadsAreFourReadsBitForBit) {
+// Four reads at once, and both channels' reads at one position, are the reads one by one,
+// bit for bit, under both roundings the program uses: whole and fractional positions either
+// side of 0 (-0 too), just below whole numbers, past the ring's end both ways, at the edge
+// of the positions that read at 0 and beyond it, infinities and no number, on a ring of
+// samples that are all different (but for a -0).
+TEST(RingBuffer, ReadsTogetherAreTheReadsOneByOneBitForBit) {
   RingBuffer ring;
   ring.allocate(0.01f, 44100.0f);  // 512 samples
   for (int c = 0; c < 2; ++c) {
@@ -47,6 +48,9 @@ TEST(RingBuffer, FourReadsAreFourReadsBitForBit) {
           const float one = ring.read(c, positions[i + lane]), inLane = four[lane];
           ASSERT_EQ(std::memcmp(&inLane, &one, sizeof one), 0)
               << "at " << positions[i + lane] << ": " << inLane << " against " << one;
+          float pair[2];
+          ring.readPair(positions[i + lane], pair[0], pair[1]);
+          ASSERT_EQ(std::memcmp(&pair[c], &one, sizeof one), 0) << "pair at " << positions[i + lane];
         }
       }
     }
