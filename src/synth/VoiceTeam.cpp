@@ -36,6 +36,11 @@ class Spin {
 
 constexpr uint64_t kTaskBits = 0xFFFFFFFFu;
 
+int64_t nanosecondsNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 void VoiceTeam::handOut(Voice* const* voices, const int* voiceIndices, SignalBuffer** outputs, int count, int frames,
@@ -44,7 +49,14 @@ void VoiceTeam::handOut(Voice* const* voices, const int* voiceIndices, SignalBuf
   outputs_ = outputs;
   count_ = count;
   frames_ = frames;
-  lastTasks_.store(count + (leaderBusy ? 1 : 0), std::memory_order_relaxed);
+  const int64_t work = workNanos_.load(std::memory_order_relaxed);
+  const int64_t longest = longestNanos_.load(std::memory_order_relaxed);
+  const int tasks = count + (leaderBusy ? 1 : 0);
+  membersWanted_.store(longest > 0 ? static_cast<int>(std::min<int64_t>(tasks, (work + longest - 1) / longest)) : tasks,
+                       std::memory_order_relaxed);
+  workNanos_.store(0, std::memory_order_relaxed);
+  longestNanos_.store(0, std::memory_order_relaxed);
+  handedOutAt_ = leaderBusy ? nanosecondsNow() : 0;
   // Voice v goes to one member first, so that it stays with one thread while the team stays
   // the same, and its state in that thread's cache: member v mod members, or, while the
   // leader is busy, one of the helpers.
@@ -55,12 +67,13 @@ void VoiceTeam::handOut(Voice* const* voices, const int* voiceIndices, SignalBuf
   for (int m = 0; m < kMaxMembers; ++m) preferred_[m].store(preferred[m], std::memory_order_relaxed);
   done_.store(0, std::memory_order_relaxed);
   const uint64_t generation = (handOut_.load(std::memory_order_relaxed) >> 32) + 1;
-  const uint64_t tasks = count == 32 ? kTaskBits : (uint64_t{1} << count) - 1;
-  handOut_.store(generation << 32 | tasks, std::memory_order_release);
+  const uint64_t unclaimed = count == 32 ? kTaskBits : (uint64_t{1} << count) - 1;
+  handOut_.store(generation << 32 | unclaimed, std::memory_order_release);
   handOut_.notify_all();
 }
 
 void VoiceTeam::finish() {
+  if (handedOutAt_ != 0) countTask(nanosecondsNow() - handedOutAt_);
   for (int task; (task = claim(0)) >= 0;) renderTask(task);
   Spin spin;
   for (int done; (done = done_.load(std::memory_order_acquire)) < count_;)
@@ -81,8 +94,17 @@ int VoiceTeam::claim(int member) {
   }
 }
 
+void VoiceTeam::countTask(int64_t nanos) {
+  workNanos_.fetch_add(nanos, std::memory_order_relaxed);
+  int64_t longest = longestNanos_.load(std::memory_order_relaxed);
+  while (nanos > longest && !longestNanos_.compare_exchange_weak(longest, nanos, std::memory_order_relaxed)) {
+  }
+}
+
 void VoiceTeam::renderTask(int task) {
+  const int64_t start = nanosecondsNow();
   outputs_[task] = voices_[task]->renderOwn(frames_, false);
+  countTask(nanosecondsNow() - start);
   done_.fetch_add(1, std::memory_order_release);
   done_.notify_one();
 }

@@ -31,9 +31,9 @@ class VoiceTeam {
   void open() { open_.store(true, std::memory_order_release); }
   void close();
   bool isOpen() const { return open_.load(std::memory_order_acquire); }
-  // Another helper would have a task of its own, going by the latest block.
+  // Another helper would shorten the block, going by the latest one (see membersWanted_).
   bool wantsHelp() const {
-    return helpers_.load(std::memory_order_relaxed) + 1 < lastTasks_.load(std::memory_order_relaxed);
+    return helpers_.load(std::memory_order_relaxed) + 1 < membersWanted_.load(std::memory_order_relaxed);
   }
 
   // Helper: renders the voices handed out until the team is closed.
@@ -43,6 +43,8 @@ class VoiceTeam {
   // Claims a voice of the current block for `member`, its own ones first; -1 when none is left.
   int claim(int member);
   void renderTask(int task);
+  // Adds a task's time to the block's work.
+  void countTask(int64_t nanos);
 
   // Current block's hand-out: generation (high 32 bits) and one bit per voice not yet
   // claimed, changed in one step so that a claim always belongs to its block.
@@ -52,7 +54,13 @@ class VoiceTeam {
   alignas(64) std::atomic<bool> open_{false};
   std::atomic<int> helpers_{0};
   std::atomic<uint32_t> members_{1};  // one bit per member number taken
-  std::atomic<int> lastTasks_{0};  // the latest block's voices, and the leader's work beside them
+  // The members worth having: the latest block's work (its voices, and the leader's own
+  // part beside them) over its longest task. More would wait; fewer would lengthen the block.
+  std::atomic<int> membersWanted_{0};
+  // The block's work and longest task so far, in nanoseconds.
+  std::atomic<int64_t> workNanos_{0};
+  std::atomic<int64_t> longestNanos_{0};
+  int64_t handedOutAt_ = 0;  // the leader's clock at the hand-out, when it is busy
   // Written by the leader before it publishes a block, read by whoever claims a voice.
   Voice* voices_[kMaxVoices] = {};
   SignalBuffer** outputs_ = nullptr;
