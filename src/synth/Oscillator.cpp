@@ -175,6 +175,16 @@ void Oscillator::process() {
       case 2: {
         float c = noiseCoefficient(begin);
         const float dc = (noiseCoefficient(end) - c) / static_cast<float>(step);
+        if (rampStandsStill(c, dc)) {
+          // A fixed colour: the coefficient and its root are the same every sample.
+          const float root = std::sqrt(c);
+          for (int i = begin; i < end; ++i) {
+            float r = noiseType == 1 ? pinkNoise.next() : noiseRandomSigned(whiteSeed);
+            noiseState = noiseState + c * (r - noiseState);
+            samples[i] = noiseState / root;
+          }
+          break;
+        }
         for (int i = begin; i < end; ++i) {
           float r = noiseType == 1 ? pinkNoise.next() : noiseRandomSigned(whiteSeed);
           noiseState = noiseState + c * (r - noiseState);
@@ -186,6 +196,20 @@ void Oscillator::process() {
       case 3: {
         float a = parameterModulations[3].modulationAt(begin) + phaseNoise;
         const float da = (parameterModulations[3].modulationAt(end) + phaseNoise - a) / static_cast<float>(step);
+        if (rampStandsStill(w, dw) && rampStandsStill(a, da)) {
+          // A held pitch and phase noise: the noise's scale a * sqrt(w) is the same every sample.
+          const float scale = a * std::sqrt(w);
+          for (int i = begin; i < end; ++i) {
+            samples[i] = fastSine(phase);
+            phase += w + scale * noiseRandomSigned(whiteSeed);
+            if (phase > kTwoPi) {
+              phase -= kTwoPi;
+            } else if (phase < 0.0f) {
+              phase += kTwoPi;
+            }
+          }
+          break;
+        }
         for (int i = begin; i < end; ++i) {
           samples[i] = fastSine(phase);
           phase += w + a * std::sqrt(w) * noiseRandomSigned(whiteSeed);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <numeric>
 
@@ -253,6 +256,48 @@ TEST(OscillatorTest, StrongPhaseNoiseKeepsTheSineOnItsCurve) {
     double power = 0.0;
     for (float v : y) power += static_cast<double>(v) * v;
     EXPECT_NEAR(power / static_cast<double>(y.size()), 0.5, 0.03) << noise;
+  }
+}
+
+// The output's bits for every waveform, held from the sample-by-sample loops, under both
+// roundings: saw and pulse, white and pink noise at a fixed colour and a moving one, the
+// noisy sine at a held pitch and a gliding one, its phase noise fixed and moving.
+TEST(OscillatorTest, OutputBitsAreTheHeldOnes) {
+  struct Case {
+    int waveform, noiseType;
+    bool moving;  // an LFO on the pitch, the colour or the phase noise
+    int rounding;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {0, 0, false, FE_TOWARDZERO, 0x94e0dd22d275807eull}, {1, 0, true, FE_TONEAREST, 0x541f6b4b93726f60ull},
+      {2, 0, false, FE_TOWARDZERO, 0x8f157773ec778baaull}, {2, 1, false, FE_TONEAREST, 0x7dbcee81fc73e257ull},
+      {2, 0, true, FE_TOWARDZERO, 0x835cce0d4c926064ull},  {3, 0, false, FE_TOWARDZERO, 0xa13f8c7e5ea7aecaull},
+      {3, 0, true, FE_TONEAREST, 0xda9072916ce86d22ull},   {3, 0, false, FE_TONEAREST, 0x89068cf3962ed78dull},
+  };
+  for (const Case& c : cases) {
+    restartBufferSeeds();
+    Patch patch;
+    std::fesetround(c.rounding);
+    buildOscillator(patch, c.waveform);
+    patch.set(0, 0, 5, static_cast<float>(c.noiseType));
+    patch.set(0, 0, 6, -8.0f);  // noise colour, dB
+    patch.set(0, 0, 7, 0.3f);   // phase noise
+    if (c.moving) {
+      // A voice LFO in modulator slot 16 on modulation slots 1 (pitch), 3 (colour), 4 (phase noise).
+      patch.create(2, 0, 16);
+      const float lfo[] = {0, 0, 3.0f, 1};  // sine, free rate, 3 Hz, amplitude 1
+      for (int n = 0; n < 4; ++n) patch.set(2, 16, n + 1, lfo[n]);
+      for (int m : {1, 3, 4}) patch.route(0, 0, m, 16, m == 4 ? 0.2f : 2.0f);
+    }
+    const std::vector<float> out = play(patch, 57, 12);
+    uint64_t hash = 1469598103934665603ull;
+    for (float v : out) {
+      uint32_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      hash = (hash ^ bits) * 1099511628211ull;
+    }
+    EXPECT_EQ(hash, c.hash) << "waveform " << c.waveform << ", noise " << c.noiseType << (c.moving ? ", moving" : "");
   }
 }
 
