@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "synth/Voice.h"
 
@@ -14,6 +15,9 @@ namespace {
 constexpr auto kSpinTime = std::chrono::microseconds(30);
 
 // Counts the pauses of a spin and says when its time is up (the clock is read every 64).
+// Every 64 pauses it also yields: on a machine with more runnable threads than processors,
+// the thread a spin waits for (a leader, or a helper holding a voice) may be the one waiting
+// for this processor; with nothing else to run the yield returns at once.
 class Spin {
  public:
   bool goOn() {
@@ -21,6 +25,7 @@ class Spin {
       const auto now = std::chrono::steady_clock::now();
       if (spins_ == 64) end_ = now + kSpinTime;
       if (now > end_) return false;
+      std::this_thread::yield();
     }
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
