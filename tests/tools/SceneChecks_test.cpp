@@ -51,7 +51,10 @@ TEST(SceneChecks, WarnAboutScenesThatCompileButShowNothing) {
        "page 8\n" + kShaders + "node Program at 1 37 span 2\n  uniforms cColor fGlow\nnode Material at 1 38\n"
        "node Cube at 1 39\nnode Camera at 1 40\n",
        {"bad.scene:12: warning: the Program at page 8 (1, 37) lists uniform 'fGlow', which none of its shader texts "
-        "declares: its materials' values for it go nowhere"}},
+        "declares: the show skips the value stored for it without reading it, so every float value and every driver "
+        "stored after it in the scene is read one place off (the nodes after it take their neighbours' values), "
+        "which often leaves the frame black; declare it in one of them and use it, or take it off the 'uniforms' "
+        "line"}},
       // The fixed-function matrices stay the identity; a comment naming them is no use of them.
       {"ftransform",
        "page 8\nnode VertexShader at 1 36\n  source <<END\n// not ftransform() here\n"

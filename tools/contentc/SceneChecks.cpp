@@ -113,6 +113,14 @@ void checkFixedFunction(const ShaderText& t, std::vector<Diagnostic>& warnings) 
 
 }  // namespace
 
+std::string skippedUniformEffect(const std::string& name) {
+  static const char* const kKinds[] = {"float", "int", "vec3", "colour"};
+  const size_t kind = std::string("fivc").find(name.empty() ? ' ' : name[0]);
+  return "the show skips the value stored for it without reading it, so every " +
+         std::string(kind < 4 ? kKinds[kind] : "") + " value and every driver stored after it in the scene is read "
+         "one place off (the nodes after it take their neighbours' values), which often leaves the frame black";
+}
+
 std::vector<Diagnostic> checkScene(const SceneModel& model, int lastLine) {
   std::vector<Diagnostic> warnings;
   const std::vector<SceneNode>& nodes = model.nodes;
@@ -208,8 +216,8 @@ std::vector<Diagnostic> checkScene(const SceneModel& model, int lastLine) {
         }
       if (!declared)
         warnings.push_back({n.line, "the " + describe(n) + " lists uniform '" + name +
-                                        "', which none of its shader texts declares: its materials' values for it "
-                                        "go nowhere"});
+                                        "', which none of its shader texts declares: " + skippedUniformEffect(name) +
+                                        "; declare it in one of them and use it, or take it off the 'uniforms' line"});
     }
   }
 

@@ -2,6 +2,7 @@
 // Checks of a scene that compiles but would not show what its author meant: warnings, since
 // a scene under construction may hold such things on purpose.
 
+#include <string>
 #include <vector>
 
 #include "contentc/Diagnostic.h"
@@ -17,3 +18,7 @@ struct SceneModel;
 // nodes: at the node the others feed). `lastLine` is the line for warnings about the scene
 // as a whole.
 std::vector<Diagnostic> checkScene(const SceneModel& model, int lastLine);
+
+// What the show does with the value a Material or operator stores for a listed uniform that
+// its linked program lacks: it skips it unread, so the values after it shift.
+std::string skippedUniformEffect(const std::string& name);

@@ -39,13 +39,15 @@ const ToolCommand command(
     "the scene in an offscreen GL context: an error is shown at its .glsl file and line, and a\n"
     "uniform a program lacks once per name. With --song, each channel's instrument plays C-4\n"
     "for a second: a voice that never ends or a clipped frame is a warning. Exits with 1 when a\n"
-    "source or a shader fails, else says in one line what it checked. The build runs it over\n"
+    "source or a shader fails, else says in one line what it checked and how many warnings it\n"
+    "printed. The build runs it over\n"
     "content/show.scene.\n",
     defineCheck, runCheck);
 
 // False when a shader fails; true also when there is no GL context and --if-gl allows that.
 // *programs: the programs and operator definitions linked, -1 when none were tried.
-bool checkShaders(int* programs) {
+// *warnings: adds the missing uniforms reported.
+bool checkShaders(int* programs, int* warnings) {
   *programs = -1;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
@@ -62,6 +64,7 @@ bool checkShaders(int* programs) {
     GlShaderBackend backend(&messages);
     loadScene(gOptions.content.scene(), backend);
     good = !messages.failed();
+    *warnings += messages.warnings();
     *programs = 0;
     SceneIterator nodes(gScene);
     while (ZNode* node = nodes.next()) *programs += node->typeId == kProgram || node->typeId == kEffectDefinition;
@@ -82,9 +85,9 @@ std::string count(int n, const char* one, const char* many) { return std::to_str
 int runCheck() {
   const ContentSources& content = gOptions.content;
   if (!gOptions.content.compile()) return 1;
-  int programs = -1;
-  const bool shaders = checkShaders(&programs);
-  content.checkInstruments();
+  int programs = -1, warnings = content.compileWarnings();
+  const bool shaders = checkShaders(&programs, &warnings);
+  warnings += content.checkInstruments();
   if (!shaders) return 1;
   // What was checked, since a clean check prints nothing else.
   std::string summary = "checked " + (content.sceneFile.empty() ? std::string("the built-in scene") : content.sceneFile) +
@@ -92,6 +95,8 @@ int runCheck() {
   if (!content.songFile.empty())
     summary += "; " + content.songFile + ": " + count(content.song().channelCount, "instrument", "instruments") +
                " played C-4 for a second";
+  // A warning above may mean a black frame or a silent song: the line must not read as all clear.
+  if (warnings > 0) summary += ", with " + count(warnings, "warning", "warnings") + " (above)";
   std::printf("%s\n", summary.c_str());
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "ContentSources.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 
 #include "InputFiles.h"
@@ -60,8 +61,11 @@ bool ContentSources::compile() {
   return true;
 }
 
-void ContentSources::checkInstruments() const {
-  if (!songFile.empty()) std::fputs(songInstrumentWarnings(song(), songFile).c_str(), stderr);
+int ContentSources::checkInstruments() const {
+  if (songFile.empty()) return 0;
+  const std::string warnings = songInstrumentWarnings(song(), songFile);
+  std::fputs(warnings.c_str(), stderr);
+  return static_cast<int>(std::count(warnings.begin(), warnings.end(), '\n'));
 }
 
 SceneMessages ContentSources::loadMessages() const {

@@ -31,8 +31,10 @@ class ContentSources {
   // Compiles the files given; false after printing their errors to stderr.
   bool compile();
   // With --song: plays each of its instruments and prints what never ends or clips to stderr
-  // (songInstrumentWarnings); the built-in song is not checked.
-  void checkInstruments() const;
+  // (songInstrumentWarnings); the built-in song is not checked. Returns the warnings printed.
+  int checkInstruments() const;
+  // The warnings the compilers printed in compile().
+  int compileWarnings() const { return static_cast<int>(compiledScene_.warnings.size()); }
 
   // The packed content, valid while this object lives.
   PackedScene scene() const;

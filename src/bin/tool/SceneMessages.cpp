@@ -4,6 +4,7 @@
 #include <regex>
 #include <sstream>
 
+#include "contentc/SceneChecks.h"
 #include "factories/SceneNodeTable.h"
 #include "render/ProgramNodes.h"
 #include "render/Shaders.h"
@@ -49,18 +50,19 @@ SceneMessages::SceneMessages(const PackedScene& packed, const CompiledScene* com
   if (compiled) {
     origins_ = compiled->shaderOrigins;
     nodeLines_ = compiled->nodeLines;
+    warned_ = compiled->warnings;
   }
 }
 
-std::string SceneMessages::place(ZNode* node) const {
+std::string SceneMessages::place(ZNode* node, const std::string& tag) const {
   const SceneNodeType* type = nodeTypeById(node->typeId);
   const std::string name = type ? type->name : "node " + std::to_string(node->typeId);
   // The loader creates the nodes in record order, which the iterator visits.
   SceneIterator nodes(gScene);
   size_t index = 0;
   for (ZNode* n = nodes.next(); n && n != node; n = nodes.next()) ++index;
-  if (index < nodeLines_.size()) return file_ + ":" + std::to_string(nodeLines_[index]) + ": the " + name;
-  return "the built-in scene's " + name + " (node " + std::to_string(index) + ")";
+  if (index < nodeLines_.size()) return file_ + ":" + std::to_string(nodeLines_[index]) + ": " + tag + "the " + name;
+  return tag + "the built-in scene's " + name + " (node " + std::to_string(index) + ")";
 }
 
 void SceneMessages::shaderLog(ZShader& shader, const char* log) {
@@ -80,7 +82,14 @@ void SceneMessages::missingUniform(ZNode& user, const char* uniform) {
   // A program that failed to link has no uniforms at all; its log said why.
   if (!program || (program->typeId == kProgram && static_cast<ZProgramNode*>(program)->record.error)) return;
   if (!reported_.insert({program, uniform}).second) return;
-  sink_(place(program) + " lists uniform '" + uniform +
-        "', which its linked program does not have: declare it in one of its shaders and use it there (the GLSL "
-        "compiler drops a uniform that nothing reads)");
+  // The content check already said it of a name that no shader text declares.
+  const std::string undeclared = "lists uniform '" + std::string(uniform) + "', which none of its shader texts";
+  const std::string at = place(program, "warning: ");
+  for (const std::string& w : warned_)
+    if (w.rfind(at, 0) == 0 && w.find(undeclared) != std::string::npos) return;
+  ++warnings_;
+  sink_(place(program, "warning: ") + " lists uniform '" + uniform + "', which its linked program does not have: " +
+        skippedUniformEffect(uniform) +
+        "; use it in one of its shaders (the GLSL compiler drops a uniform that nothing reads) or take it off the "
+        "'uniforms' line");
 }

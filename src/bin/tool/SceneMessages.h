@@ -31,16 +31,20 @@ class SceneMessages : public LoadMessages {
 
   // Whether a shader failed to compile or a program to link.
   bool failed() const { return failed_; }
+  // The warnings given: the missing uniforms reported.
+  int warnings() const { return warnings_; }
 
  private:
-  // "file:line: the Program" for a node of the loaded scene.
-  std::string place(ZNode* node) const;
+  // "file:line: TAGthe Program" for a node of the loaded scene.
+  std::string place(ZNode* node, const std::string& tag = "") const;
 
   std::vector<const char*> texts_;
   std::vector<ShaderOrigin> origins_;
   std::vector<int> nodeLines_;
+  std::vector<std::string> warned_;  // the compiler's warnings
   std::string file_;
   Sink sink_;
   std::set<std::pair<ZNode*, std::string>> reported_;
   bool failed_ = false;
+  int warnings_ = 0;
 };
