@@ -372,6 +372,45 @@ TEST(SongCompiler, NamesTheRealProblemOnlyOnce) {
   }
 }
 
+// Notes are held as the instrument holds them: what the song still holds at its end rings
+// through the tail, and a note-off past its position's 16 rows is never played.
+TEST(SongCompiler, WarnsAboutNotesThatNeverEnd) {
+  // Patterns 1 and 2 at lines 6-..., then a channel playing them in `order` with `settings`.
+  auto song = [](const std::string& pattern1, const std::string& pattern2, const std::string& order,
+                 const std::string& settings = "") {
+    return kHeader + "pattern 1\n" + pattern1 + "end\npattern 2\n" + pattern2 + "end\nchannel 0\norder " + order +
+           "\ninstrument\n0 VoiceMix\n" + settings + "end\n";
+  };
+  const std::string mono = "settings playMode=1 legatoThreshold=128\n";  // one voice, gliding
+  const struct {
+    const char* what;
+    std::string source;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"released", song("0 C-4:100\n4 C-4:off\n", "", "1 0"), {}},
+      {"released in the next position", song("0 C-4:100\n", "2 C-4:off\n", "1 2"), {}},
+      {"one note-off ends both voices of a note", song("0 C-4:100\n2 C-4:100\n4 C-4:off\n", "", "1 0"), {}},
+      {"a silent note holds nothing", song("0 C-4:0\n", "", "1 0"), {}},
+      {"never released", song("0 C-4:100\n4 C-4:off\n8 E-4:90\n", "", "1 0"),
+       {"test.song:8: warning: E-4 on channel 0 is never released: no E-4:off follows it before the song ends, so "
+        "it holds through the 10 s tail (as long as its envelope sustains)"}},
+      {"note-off past the position", song("0 C-4:100\n20 C-4:off\n", "", "1 0"),
+       {"test.song:6: warning: C-4 on channel 0 is never released: no C-4:off follows it before the song ends, so "
+        "it holds through the 10 s tail (as long as its envelope sustains)",
+        "test.song:7: warning: C-4:off on row 20 lies past the end of order position 0 (16 rows, rows 0-15) of "
+        "channel 0: the song never plays it"}},
+      // With one voice a glide keeps the notes before it held; a retrigger lets go of them.
+      {"glide back to a held note", song("0 C-4:100\n2 E-4:100\n4 E-4:off\n", "", "1 0", mono),
+       {"test.song:6: warning: C-4 on channel 0 is never released: no C-4:off follows it before the song ends, so "
+        "it holds through the 10 s tail (as long as its envelope sustains)"}},
+      {"retrigger", song("0 C-4:100\n2 E-4:100\n4 E-4:off\n", "", "1 0", "settings playMode=1\n"), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(compileOrFail(c.source).warnings, c.expected);
+  }
+}
+
 // A channel that the next one interrupts is still checked, and every message keeps its line.
 TEST(SongCompiler, ChannelWithoutEndIsCheckedLikeAClosedOne) {
   CompiledSong song;

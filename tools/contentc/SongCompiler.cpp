@@ -17,6 +17,7 @@
 #include "contentc/Suggestions.h"
 #include "contentc/TextFile.h"
 #include "music/Song.h"
+#include "synth/Instrument.h"
 #include "synth/ParameterId.h"
 
 namespace {
@@ -114,11 +115,13 @@ class SongParser {
   void checkChannel(const Channel& channel);
   void checkLength();
   void checkParameterChanges();
+  void checkNoteEnds();
   void pack(CompiledSong& song);
 
   std::string fileName_;
   std::vector<std::string>& errors_;
   std::vector<Diagnostic> diagnostics_;
+  std::vector<Diagnostic> warnings_;
   int line_ = 0;
 
   long tempo_ = -1;
@@ -174,7 +177,10 @@ bool SongParser::parse(const std::string& text, CompiledSong& song) {
   // Errors found when a channel closes belong to earlier lines: report them all in line order.
   errors_ = formatDiagnostics(fileName_, diagnostics_);
   if (!errors_.empty()) return false;
+  checkNoteEnds();
   pack(song);
+  for (Diagnostic& d : warnings_) d.message = "warning: " + d.message;
+  song.warnings = formatDiagnostics(fileName_, warnings_);
   return true;
 }
 
@@ -210,6 +216,66 @@ void SongParser::checkParameterChanges() {
                             " of channel " + std::to_string(c) + ") must be " + rangeText(*spec));
       }
     }
+  }
+}
+
+// Plays each channel's notes as its instrument holds them: a note-off releases every voice of
+// its note (one held entry of it with playMode 1, where a note-on at legatoThreshold or above
+// lets go of the notes before it). What is still held when the song ends sounds on through
+// the tail; a note-off on a row past its position's end is never dispatched.
+void SongParser::checkNoteEnds() {
+  std::set<std::pair<int, uint32_t>> dropped;
+  for (size_t c = 0; c < channels_.size(); ++c) {
+    const Channel& channel = channels_[c];
+    const std::map<int, float>* settings = channel.sections[3].empty() ? nullptr : &channel.sections[3][0].params;
+    auto setting = [&](int number) {
+      auto it = settings ? settings->find(number) : std::map<int, float>::const_iterator();
+      return settings && it != settings->end() ? it->second : 0.0f;
+    };
+    const bool oneVoice = setting(Instrument::kPlayMode) == 1.0f;
+    const float legatoThreshold = setting(Instrument::kLegatoThreshold);
+    std::vector<std::pair<int, int>> held;  // note, line of its note-on
+    for (size_t p = 0; p < channel.order.size() && p < positions_.size(); ++p) {
+      auto pattern = patterns_.find(channel.order[p]);
+      if (pattern == patterns_.end()) continue;
+      std::vector<Event> events = pattern->second;
+      std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.row < b.row; });
+      for (const Event& e : events) {
+        if (e.words.size() != 1 || (e.words[0] & 0x80000000u)) continue;
+        const uint32_t kind = (e.words[0] >> 16) & 0xFF;
+        const int note = static_cast<int>((e.words[0] >> 8) & 0xFF), velocity = static_cast<int>(e.words[0] & 0xFF);
+        if (kind != 0x80 && kind != 0x90) continue;
+        if (e.row >= positions_[p]) {
+          if (kind == 0x80 && dropped.insert({e.line, e.words[0]}).second)
+            warnings_.push_back({e.line, songNoteName(note) + ":off on row " + std::to_string(e.row) +
+                                             " lies past the end of order position " + std::to_string(p) + " (" +
+                                             std::to_string(positions_[p]) + " rows, rows 0-" +
+                                             std::to_string(positions_[p] - 1) + ") of channel " + std::to_string(c) +
+                                             ": the song never plays it"});
+          continue;
+        }
+        auto same = [note](const std::pair<int, int>& h) { return h.first == note; };
+        if (kind == 0x80) {
+          if (oneVoice) {
+            auto it = std::find_if(held.begin(), held.end(), same);
+            if (it != held.end()) held.erase(it);
+          } else {
+            held.erase(std::remove_if(held.begin(), held.end(), same), held.end());
+          }
+        } else if (velocity > 0) {
+          if (oneVoice && velocity >= legatoThreshold) held.clear();
+          if (!oneVoice) held.erase(std::remove_if(held.begin(), held.end(), same), held.end());
+          held.push_back({note, e.line});
+        }
+      }
+    }
+    std::set<int> warned;
+    for (const auto& [note, line] : held)
+      if (warned.insert(note).second)
+        warnings_.push_back({line, songNoteName(note) + " on channel " + std::to_string(c) +
+                                       " is never released: no " + songNoteName(note) +
+                                       ":off follows it before the song ends, so it holds through the 10 s tail "
+                                       "(as long as its envelope sustains)"});
   }
 }
 
@@ -643,6 +709,7 @@ int compileSongFile(const std::string& input, const std::string& output) {
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     return 1;
   }
+  for (const std::string& w : song.warnings) std::fprintf(stderr, "%s\n", w.c_str());
   std::ofstream out(output, std::ios::binary);
   out << songToCpp(song.packed());
   out.close();

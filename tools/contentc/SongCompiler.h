@@ -26,12 +26,15 @@ struct CompiledSong {
   std::vector<uint32_t> eventWords;
   std::vector<uint8_t> eventRows;
   std::vector<uint8_t> orderData;
+  std::vector<std::string> warnings;  // "file:line: warning: ..." of notes that never end
 
   // A view of the arrays; valid while this object lives unchanged.
   PackedSong packed() const;
 };
 
-// Compiles song source text. On failure returns false with "file:line: message" errors.
+// Compiles song source text. On failure returns false with "file:line: message" errors. A
+// song that compiles gets a warning for each note it never releases and each note-off that
+// lies past the end of the position that plays it (the sequencer drops such events).
 bool compileSong(const std::string& text, const std::string& fileName, CompiledSong& song,
                  std::vector<std::string>& errors);
 

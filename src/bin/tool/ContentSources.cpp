@@ -54,6 +54,7 @@ bool ContentSources::compile() {
     return false;
   }
   for (const std::string& warning : compiledScene_.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+  for (const std::string& warning : compiledSong_.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   if (verbose)
     for (size_t i = 0; i < compiledScene_.shaderOrigins.size(); ++i)
       if (compiledScene_.shaderOrigins[i].file != sceneFile)

@@ -34,7 +34,7 @@ class ContentSources {
   // (songInstrumentWarnings); the built-in song is not checked. Returns the warnings printed.
   int checkInstruments() const;
   // The warnings the compilers printed in compile().
-  int compileWarnings() const { return static_cast<int>(compiledScene_.warnings.size()); }
+  int compileWarnings() const { return static_cast<int>(compiledScene_.warnings.size() + compiledSong_.warnings.size()); }
 
   // The packed content, valid while this object lives.
   PackedScene scene() const;

@@ -58,6 +58,7 @@ bool PreviewContent::compile(std::string* error) {
   if (!songFile_.empty()) {
     song_ = std::make_unique<CompiledSong>();
     if (!compileSongSource(songFile_, song_.get(), error)) return false;
+    for (const std::string& warning : song_->warnings) std::fprintf(stderr, "%s\n", warning.c_str());
     std::fputs(songInstrumentWarnings(song_->packed(), songFile_).c_str(), stderr);
   }
   return true;
@@ -139,6 +140,7 @@ bool PreviewContent::reloadScene() {
 bool PreviewContent::startSongRender() {
   auto compiled = std::make_unique<CompiledSong>();
   if (!compileSongSource(songFile_, compiled.get(), &songError_)) return false;
+  for (const std::string& warning : compiled->warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   std::fputs(songInstrumentWarnings(compiled->packed(), songFile_).c_str(), stderr);
   // A fresh process renders the song as the show's start-up does, byte for byte.
   char path[] = "/tmp/sillow-preview-XXXXXX";
