@@ -30,6 +30,14 @@ enum BuiltinUniform : int {
   kBuiltinUniformCount
 };
 
+// The name of each built-in uniform, as a shader declares it (here, without GL, so that the
+// content compiler can check shaders against it).
+inline constexpr const char* kBuiltinUniformNames[kBuiltinUniformCount] = {
+    "permTexture",      "gradTexture",     "rtWidth",          "rtHeight",
+    "modelMatrix",      "viewMatrix",      "projectionMatrix", "normalMatrix",
+    "modelViewMatrix",  "modelViewProjectionMatrix",            "inverseModelViewMatrix",
+    "inverseViewMatrix", "inverseModelMatrix"};
+
 struct ProgramRecord {
   static constexpr int kMaxCustomUniforms = 20;
 

@@ -13,12 +13,6 @@ namespace {
 
 void logToStderr(const char* log) { std::fprintf(stderr, "%s\n", log); }
 
-constexpr const char* kBuiltinNames[kBuiltinUniformCount] = {
-    "permTexture",      "gradTexture",     "rtWidth",          "rtHeight",
-    "modelMatrix",      "viewMatrix",      "projectionMatrix", "normalMatrix",
-    "modelViewMatrix",  "modelViewProjectionMatrix",            "inverseModelViewMatrix",
-    "inverseViewMatrix", "inverseModelMatrix"};
-
 constexpr const char* kIgnoredNames[] = {"gl_ModelViewProjectionMatrix", "gl_ModelViewMatrix", "gl_NormalMatrix"};
 
 int kindOfName(const char* name) {
@@ -52,7 +46,7 @@ void classifyUniform(ProgramRecord& record, const char* name, int location) {
     return;
   }
   for (int b = 0; b < kBuiltinUniformCount; ++b) {
-    if (std::strcmp(name, kBuiltinNames[b]) == 0) {
+    if (std::strcmp(name, kBuiltinUniformNames[b]) == 0) {
       record.builtinLocations[b] = location;
       return;
     }
@@ -68,7 +62,7 @@ void classifyUniform(ProgramRecord& record, const char* name, int location) {
 
 void (*gShaderLogMessage)(const char* log) = logToStderr;
 
-const char* builtinUniformName(int b) { return kBuiltinNames[b]; }
+const char* builtinUniformName(int b) { return kBuiltinUniformNames[b]; }
 
 bool compileShaderTexts(unsigned& shader, unsigned glType, const std::vector<const char*>& texts, std::string* log) {
   if (shader) glDeleteShader(shader);

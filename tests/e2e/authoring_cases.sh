@@ -188,4 +188,18 @@ sed 's/gain0=-4 /gain0=12 /' first.song >loud.song
 expect "9 meter" 0 "song: 1 channel, 1 position: 4.0 s of music and the 10.0 s tail after it, measured together" \
   "$TOOL" meter --song loud.song --no-channels
 grep -q '^sample peak  *0.0 dBFS$' out.txt || fail "9: the clipping song's sample peak reads $(grep 'sample peak' out.txt)"
+# 10. What a second docs-only author still tripped over.
+sed 's/^ 20 C-5:off$/ 40 C-5:off/' first.song >late.song
+ON=$(grep -n '^ 12 G-4:off C-5:100$' late.song | cut -d: -f1)
+OFF=$(grep -n '^ 40 C-5:off$' late.song | cut -d: -f1)
+expect "10 late note-off" 0 "late.song:$OFF: warning: C-5:off on row 40 lies past the end of order position 0 (32 rows, rows 0-31) of channel 0: the song never plays it" \
+  "$TOOL" check --song late.song
+grep -qF "late.song:$ON: warning: C-5 on channel 0 is never released: no C-5:off follows it before the song ends" out.txt ||
+  fail "10: the note the late note-off leaves held is not named: $(cat out.txt)"
+grep -qF "1 instrument played C-4 for a second, with 2 warnings (above)" out.txt || fail "10: check hides the warnings: $(cat out.txt)"
+sed 's/ [A-G][-#][0-9]:off//g' first.song >nooffs.song
+expect "10 no note-offs" 0 "warning: E-4 on channel 0 is never released" "$TOOL" audio --song nooffs.song x.wav
+sed 's/modelViewProjectionMatrix/modelViewProjection/g' "$ROOT/examples/minimal.scene" >unfed.scene
+expect "10 unfed uniform" 0 "unfed.scene:13: warning: uniform 'modelViewProjection' is neither fed by the engine nor listed by the Program at page 8 (1, 37), so it stays 0 (did you mean 'modelViewProjectionMatrix'?)" \
+  "$TOOL" frame --time 0 --size 32x18 --scene unfed.scene x.png
 exit 0

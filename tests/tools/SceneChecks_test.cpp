@@ -72,6 +72,23 @@ TEST(SceneChecks, WarnAboutScenesThatCompileButShowNothing) {
        {"bad.scene:7: warning: uniform 'vTint' is declared vec4, but the engine feeds a name starting with 'v' "
         "(listed by the Program at page 8 (1, 37)) as vec3, so its value never arrives (f float, i int, v vec3, c "
         "vec4)"}},
+      // A declared uniform nobody feeds: a fed name cut short, a kind-letter name not listed,
+      // a name of neither kind. The engine's own names and the listed ones are quiet.
+      {"uniforms nobody feeds",
+       "page 8\nnode VertexShader at 1 36\n  source <<END\nuniform mat4 modelViewProjection;\n"
+       "uniform mat4 modelMatrix;\nuniform sampler2D input0;\n"
+       "void main() { gl_Position = modelViewProjection * modelMatrix * gl_Vertex; }\nEND\n"
+       "node FragmentShader at 2 36\n  source <<END\nuniform vec4 cColor;\nuniform float fGlow, time;\n"
+       "void main() { gl_FragColor = cColor * fGlow * time; }\nEND\nnode Program at 1 37 span 2\n"
+       "  uniforms cColor\nnode Material at 1 38\nnode Cube at 1 39\nnode Camera at 1 40\n",
+       {"bad.scene:4: warning: uniform 'modelViewProjection' is neither fed by the engine nor listed by the Program "
+        "at page 8 (1, 37), so it stays 0 (did you mean 'modelViewProjectionMatrix'?)",
+        "bad.scene:12: warning: uniform 'fGlow' is neither fed by the engine nor listed by the Program at page 8 (1, "
+        "37), so it stays 0; list it on the Program's 'uniforms' line and give its value on the Material",
+        "bad.scene:12: warning: uniform 'time' is neither fed by the engine nor listed by the Program at page 8 (1, "
+        "37), so it stays 0; the engine feeds only its matrices and the other names of content/README.md's 'What "
+        "the engine feeds a scene shader', and a value of your own needs a kind letter (f, i, v, c), the Program's "
+        "'uniforms' line and the Material"}},
       {"unreached nodes, once per group", drawing + "node Constant at 5 0\nnode Sin at 5 1\nnode Camera at 1 40\n",
        {"bad.scene:17: warning: no path from the root reaches the Sin at page 8 (5, 1)"}},
   };

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "contentc/SceneModel.h"
+#include "contentc/Suggestions.h"
 #include "factories/SceneNodeTable.h"
+#include "gpu/ProgramRecord.h"
 #include "scene/NodeTypes.h"
 
 namespace {
@@ -111,6 +113,41 @@ void checkFixedFunction(const ShaderText& t, std::vector<Diagnostic>& warnings) 
   }
 }
 
+// The uniforms the engine fills in every program that declares them.
+const std::vector<std::string>& engineFedUniforms() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const char* name : kBuiltinUniformNames) out.push_back(name);
+    for (int k = 0; k < 4; ++k) {
+      out.push_back("input" + std::to_string(k));
+      out.push_back("input" + std::to_string(k) + "active");
+    }
+    return out;
+  }();
+  return names;
+}
+
+// A declared uniform that neither the engine feeds nor the program lists keeps GL's 0.
+void checkUnfed(const ShaderText& t, const UniformDeclaration& d, const SceneNode& program,
+                const std::string& programName, std::vector<Diagnostic>& warnings) {
+  const std::vector<std::string>& fed = engineFedUniforms();
+  if (std::find(fed.begin(), fed.end(), d.name) != fed.end() ||
+      std::find(program.uniformNames.begin(), program.uniformNames.end(), d.name) != program.uniformNames.end())
+    return;
+  std::string hint = didYouMean(d.name, fed);
+  // A fed name cut short ("modelViewProjection") is too many edits away for a slip.
+  for (const std::string& name : fed)
+    if (hint.empty() && d.name.size() >= 4 && name.rfind(d.name, 0) == 0) hint = " (did you mean '" + name + "'?)";
+  if (hint.empty() && !std::string(fedType(d.name[0])).empty())
+    hint = "; list it on the Program's 'uniforms' line and give its value on the Material";
+  else if (hint.empty())
+    hint = "; the engine feeds only its matrices and the other names of content/README.md's 'What the engine "
+           "feeds a scene shader', and a value of your own needs a kind letter (f, i, v, c), the Program's "
+           "'uniforms' line and the Material";
+  warnings.push_back(placeIn(t, d.offset, "uniform '" + d.name + "' is neither fed by the engine nor listed by the " +
+                                              programName + ", so it stays 0" + hint));
+}
+
 }  // namespace
 
 std::string skippedUniformEffect(const std::string& name) {
@@ -184,6 +221,7 @@ std::vector<Diagnostic> checkScene(const SceneModel& model, int lastLine) {
                                               ") draws: no mesh, text or texture operator is among its inputs"});
 
   std::set<int> checkedShaders;
+  std::set<std::pair<const SceneNode*, std::string>> unfedChecked;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const SceneNode& n = nodes[i];
     const bool actsOnInputs = n.type == kLookAt || n.type == kCamera || (n.type >= kFirstTransform && n.type <= kLastTransform);
@@ -201,6 +239,9 @@ std::vector<Diagnostic> checkScene(const SceneModel& model, int lastLine) {
             texts.push_back({&nodes[library], withoutComments(nodes[library].source)});
     }
     if (texts.empty()) continue;
+    for (const ShaderText& t : texts)
+      for (const UniformDeclaration& d : uniformDeclarations(t.code))
+        if (unfedChecked.insert({t.node, d.name}).second) checkUnfed(t, d, n, describe(n), warnings);
     for (const std::string& name : n.uniformNames) {
       bool declared = false;
       for (const ShaderText& t : texts)
