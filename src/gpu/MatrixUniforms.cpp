@@ -1,5 +1,7 @@
 #include "gpu/MatrixUniforms.h"
 
+#include <cstring>
+
 #include "gpu/Matrix.h"
 #include "gpu/MatrixStack.h"
 #include "gpu/ProgramRecord.h"
@@ -7,35 +9,46 @@
 
 namespace {
 
-void upload(int location, const Matrix4& m) {
-  if (location != -1) glUniformMatrix4fv(location, 1, GL_FALSE, m.m);
+// Sends a matrix uniform the record has, unless it already holds exactly these values.
+void send(ProgramRecord* record, int uniform, const float* values, int count) {
+  const int location = record->builtinLocations[uniform];
+  if (location == -1) return;
+  float* sent = record->sentMatrices[uniform];
+  if (record->matrixSent[uniform] && std::memcmp(sent, values, count * sizeof(float)) == 0) return;
+  std::memcpy(sent, values, count * sizeof(float));
+  record->matrixSent[uniform] = true;
+  if (count == 16)
+    glUniformMatrix4fv(location, 1, GL_FALSE, values);
+  else
+    glUniformMatrix3fv(location, 1, GL_FALSE, values);
 }
+
+bool has(const ProgramRecord* record, int uniform) { return record->builtinLocations[uniform] != -1; }
 
 }  // namespace
 
 void feedMatrixUniforms() {
-  const ProgramRecord* record = gRenderContext->currentRecord;
+  ProgramRecord* record = gRenderContext->currentRecord;
   if (!record) return;
-  const int* loc = record->builtinLocations;
   Matrix4 p = currentProjection();
   Matrix4 v = currentView();
   Matrix4 m = currentModel();
   Matrix4 mv = matProduct(v, m);
   Matrix4 mvp = matProduct(p, mv);
-  upload(loc[kModelMatrix], m);
-  upload(loc[kViewMatrix], v);
-  upload(loc[kProjectionMatrix], p);
-  upload(loc[kModelViewMatrix], mv);
-  upload(loc[kModelViewProjectionMatrix], mvp);
-  upload(loc[kInverseModelViewMatrix], matAffineInverse(mv));
-  upload(loc[kInverseViewMatrix], matAffineInverse(v));
-  upload(loc[kInverseModelMatrix], matAffineInverse(m));
-  if (loc[kNormalMatrix] != -1) {
+  send(record, kModelMatrix, m.m, 16);
+  send(record, kViewMatrix, v.m, 16);
+  send(record, kProjectionMatrix, p.m, 16);
+  send(record, kModelViewMatrix, mv.m, 16);
+  send(record, kModelViewProjectionMatrix, mvp.m, 16);
+  if (has(record, kInverseModelViewMatrix)) send(record, kInverseModelViewMatrix, matAffineInverse(mv).m, 16);
+  if (has(record, kInverseViewMatrix)) send(record, kInverseViewMatrix, matAffineInverse(v).m, 16);
+  if (has(record, kInverseModelMatrix)) send(record, kInverseModelMatrix, matAffineInverse(m).m, 16);
+  if (has(record, kNormalMatrix)) {
     // Upper-left 3x3 of the transposed inverse, column by column.
     Matrix4 normal = matTranspose(matAffineInverse(mv));
     float n[9];
     for (int c = 0; c < 3; ++c)
       for (int r = 0; r < 3; ++r) n[c * 3 + r] = normal.m[c * 4 + r];
-    glUniformMatrix3fv(loc[kNormalMatrix], 1, GL_FALSE, n);
+    send(record, kNormalMatrix, n, 9);
   }
 }

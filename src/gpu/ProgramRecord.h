@@ -50,6 +50,11 @@ struct ProgramRecord {
   int inputLocations[4] = {-1, -1, -1, -1};
   int inputActiveLocations[4] = {-1, -1, -1, -1};
   int builtinLocations[kBuiltinUniformCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // What each matrix uniform was last sent (the normal matrix in its first nine), so that one
+  // that has not changed is not sent again: a spawned copy changes the model matrices only.
+  // Cleared when the program is linked.
+  float sentMatrices[kBuiltinUniformCount][16] = {};
+  bool matrixSent[kBuiltinUniformCount] = {};
   // The editor's parameter names, in the order the content stores their values.
   std::vector<std::string> parameterNames;
 };

@@ -105,6 +105,7 @@ void linkProgram(ProgramRecord& record, unsigned first, unsigned second, std::st
   record.fragmentShader = second;
   for (int k = 0; k < 4; ++k) record.inputLocations[k] = record.inputActiveLocations[k] = -1;
   for (int& location : record.builtinLocations) location = -1;
+  for (bool& sent : record.matrixSent) sent = false;
   record.uniformCount = 0;
 
   GLint active = 0;

@@ -3,6 +3,7 @@
 #include "gpu/MatrixProbe.h"
 #include "gpu/MatrixUniforms.h"
 #include "gpu/ProgramRecord.h"
+#include "gpu/Programs.h"
 #include "gpu/UniformProbe.h"
 #include "platform/GlEntryPoints.h"
 #include "support/GlTestContext.h"
@@ -29,8 +30,10 @@ class MatrixUniformsTest : public MatrixContextTest {
     getUniform = uniformReader();
     ASSERT_NE(getUniform, nullptr);
     program = glCreateProgram();
-    glAttachShader(program, compileShaderText(GL_VERTEX_SHADER, kVertexSource));
-    glAttachShader(program, compileShaderText(GL_FRAGMENT_SHADER, kFragmentSource));
+    vertexShader = compileShaderText(GL_VERTEX_SHADER, kVertexSource);
+    fragmentShader = compileShaderText(GL_FRAGMENT_SHADER, kFragmentSource);
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
     glLinkProgram(program);
     GLint linked = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
@@ -55,7 +58,7 @@ class MatrixUniformsTest : public MatrixContextTest {
   }
 
   PFNGLGETUNIFORMFVPROC getUniform = nullptr;
-  GLuint program = 0;
+  GLuint program = 0, vertexShader = 0, fragmentShader = 0;
   ProgramRecord record;
 };
 
@@ -119,6 +122,39 @@ TEST_F(MatrixUniformsTest, LeavesAbsentLocationsAndRecordlessContextsAlone) {
   context.stacks[kMatrixModel][0] = matScale(2, 2, 2);
   feedMatrixUniforms();
   expectMatrixEq(read4(model), matTranslation(1, 2, 3));
+}
+
+// A spawn feeds the matrices once per copy with only the model changing: what the program
+// already holds is not sent again, and a program linked anew (its uniforms back at zero) is
+// sent everything.
+TEST_F(MatrixUniformsTest, SendsWhatChangedAndEverythingAfterALink) {
+  int model = locate(kModelMatrix, "modelMatrix");
+  int view = locate(kViewMatrix, "viewMatrix");
+  context.stacks[kMatrixView][0] = matTranslation(4, 5, 6);
+  context.stacks[kMatrixModel][0] = matTranslation(1, 2, 3);
+  feedMatrixUniforms();
+  expectMatrixEq(read4(model), matTranslation(1, 2, 3));
+  expectMatrixEq(read4(view), matTranslation(4, 5, 6));
+
+  // Overwritten behind the record's back, the view stays so while the stacks' view does not change.
+  Matrix4 sentinel = matScale(7, 7, 7);
+  glUniformMatrix4fv(view, 1, GL_FALSE, sentinel.m);
+  context.stacks[kMatrixModel][0] = matTranslation(-1, 0, 2);
+  feedMatrixUniforms();
+  expectMatrixEq(read4(model), matTranslation(-1, 0, 2));
+  expectMatrixEq(read4(view), sentinel);
+  context.stacks[kMatrixModel][0] = matTranslation(1, 2, 3);
+  feedMatrixUniforms();
+  expectMatrixEq(read4(model), matTranslation(1, 2, 3));
+
+  linkProgram(record, vertexShader, fragmentShader);
+  ASSERT_EQ(record.error, nullptr);
+  program = record.program;
+  glUseProgram(program);
+  context.currentProgram = program;
+  feedMatrixUniforms();
+  expectMatrixEq(read4(record.builtinLocations[kModelMatrix]), matTranslation(1, 2, 3));
+  expectMatrixEq(read4(record.builtinLocations[kViewMatrix]), matTranslation(4, 5, 6));
 }
 
 }  // namespace
