@@ -63,8 +63,9 @@ TEST_F(MaterialCache, SecondApplicationIssuesNothingUntilASwitchClearsTheMateria
   EXPECT_EQ(calls.counts().total(), 0);
   EXPECT_FLOAT_EQ(uniformFloat(p, f.levelLocation()), 0.5f);
 
-  // A switch that changes nothing still makes the material apply again: uniforms and
-  // matrices go up again, while program, textures and modes stay cached.
+  // A switch that changes nothing still makes the material apply again: its uniforms go up
+  // again, while program, textures and modes stay cached, and so do the matrices, which the
+  // program already holds.
   setBlendMode(kBlendAdditive);
   EXPECT_EQ(rc()->currentMaterial, nullptr);
   applyMaterial(f.material);
@@ -72,7 +73,7 @@ TEST_F(MaterialCache, SecondApplicationIssuesNothingUntilASwitchClearsTheMateria
   EXPECT_EQ(calls.counts().activeTexture, 0);
   EXPECT_EQ(calls.counts().blendEquation, 0);
   EXPECT_GT(calls.counts().uniforms, 0);
-  EXPECT_GT(calls.counts().matrices, 0);
+  EXPECT_EQ(calls.counts().matrices, 0);
   EXPECT_FLOAT_EQ(uniformFloat(p, f.levelLocation()), 0.75f);
   EXPECT_EQ(rc()->currentMaterial, f.material);
 }
