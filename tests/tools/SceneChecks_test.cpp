@@ -89,6 +89,14 @@ TEST(SceneChecks, WarnAboutScenesThatCompileButShowNothing) {
         "37), so it stays 0; the engine feeds only its matrices and the other names of content/README.md's 'What "
         "the engine feeds a scene shader', and a value of your own needs a kind letter (f, i, v, c), the Program's "
         "'uniforms' line and the Material"}},
+      // One message says what is missing and what it costs; the uniforms' own are left out.
+      {"a program with one shader", "page 8\n" + kShaders +
+       "node Program at 1 37\n  uniforms cColor\nnode Material at 1 38\nnode Cube at 1 39\nnode Camera at 1 40\n",
+       {"bad.scene:7: warning: no path from the root reaches the FragmentShader at page 8 (2, 36)",
+        "bad.scene:12: warning: the Program at page 8 (1, 37) has no FragmentShader among its inputs: a Program "
+        "links a VertexShader and a FragmentShader side by side in the row above it, and needs span 2 to read both; "
+        "span 2 takes the FragmentShader at page 8 (2, 36); until it has both, the uniforms it lists that no shader "
+        "of it declares (cColor) are missing, so the show reads every value stored after them one place off"}},
       {"unreached nodes, once per group", drawing + "node Constant at 5 0\nnode Sin at 5 1\nnode Camera at 1 40\n",
        {"bad.scene:17: warning: no path from the root reaches the Sin at page 8 (5, 1)"}},
   };

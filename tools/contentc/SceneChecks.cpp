@@ -148,6 +148,27 @@ void checkUnfed(const ShaderText& t, const UniformDeclaration& d, const SceneNod
                                               programName + ", so it stays 0" + hint));
 }
 
+// What a Program lacks of its vertex and fragment shader, said with the way to give it: ""
+// when it has both among its inputs.
+std::string missingShader(const SceneModel& model, const std::vector<int>& inputs, const SceneNode& program) {
+  bool vertex = false, fragment = false;
+  for (int k : inputs) {
+    vertex = vertex || (k >= 0 && model.nodes[k].type == kVertexShader);
+    fragment = fragment || (k >= 0 && model.nodes[k].type == kFragmentShader);
+  }
+  if (vertex && fragment) return "";
+  const std::string missing = vertex ? "FragmentShader" : fragment ? "VertexShader" : "VertexShader and no FragmentShader";
+  std::string text = " has no " + missing + " among its inputs: a Program links a VertexShader and a "
+                     "FragmentShader side by side in the row above it, and needs span 2 to read both";
+  // The slip that most often causes it: the shader is there, one column past the span.
+  for (const SceneNode& m : model.nodes)
+    if ((vertex || fragment) && m.type == (vertex ? kFragmentShader : kVertexShader) && m.page == program.page &&
+        m.row == program.row - 1 && m.column == program.column + program.span)
+      return text + "; span " + std::to_string(program.span + 1) + " takes the " + nodeTypeById(m.type)->name + " at page " + std::to_string(m.page) + " (" + std::to_string(m.column) +
+             ", " + std::to_string(m.row) + ")";
+  return text;
+}
+
 }  // namespace
 
 std::string skippedUniformEffect(const std::string& name) {
@@ -238,28 +259,39 @@ std::vector<Diagnostic> checkScene(const SceneModel& model, int lastLine) {
           for (int library : inputs[function(p.function)])
             texts.push_back({&nodes[library], withoutComments(nodes[library].source)});
     }
-    if (texts.empty()) continue;
     for (const ShaderText& t : texts)
       for (const UniformDeclaration& d : uniformDeclarations(t.code))
         if (unfedChecked.insert({t.node, d.name}).second) checkUnfed(t, d, n, describe(n), warnings);
+    // A program without one of its two shaders: said once, with what it costs its uniforms.
+    std::vector<std::string> undeclared;
     for (const std::string& name : n.uniformNames) {
       bool declared = false;
       for (const ShaderText& t : texts)
-        for (const UniformDeclaration& d : uniformDeclarations(t.code)) {
-          if (d.name != name) continue;
-          declared = true;
-          if (d.type != fedType(name[0]))
+        for (const UniformDeclaration& d : uniformDeclarations(t.code)) declared = declared || d.name == name;
+      if (!declared) undeclared.push_back(name);
+    }
+    if (const std::string missing = missingShader(model, inputs[i], n); !missing.empty()) {
+      std::string lost;
+      for (const std::string& name : undeclared) lost += (lost.empty() ? "" : ", ") + name;
+      warnings.push_back({n.line, "the " + describe(n) + missing +
+                                      (lost.empty() ? "" : "; until it has both, the uniforms it lists that no shader "
+                                                           "of it declares (" + lost + ") are missing, so the show "
+                                                           "reads every value stored after them one place off")});
+      continue;
+    }
+    for (const std::string& name : n.uniformNames)
+      for (const ShaderText& t : texts)
+        for (const UniformDeclaration& d : uniformDeclarations(t.code))
+          if (d.name == name && d.type != fedType(name[0]))
             warnings.push_back(placeIn(t, d.offset, "uniform '" + name + "' is declared " + d.type +
                                                         ", but the engine feeds a name starting with '" + name[0] +
                                                         "' (listed by the " + describe(n) + ") as " +
                                                         fedType(name[0]) + ", so its value never arrives (f float, i "
                                                         "int, v vec3, c vec4)"));
-        }
-      if (!declared)
-        warnings.push_back({n.line, "the " + describe(n) + " lists uniform '" + name +
-                                        "', which none of its shader texts declares: " + skippedUniformEffect(name) +
-                                        "; declare it in one of them and use it, or take it off the 'uniforms' line"});
-    }
+    for (const std::string& name : undeclared)
+      warnings.push_back({n.line, "the " + describe(n) + " lists uniform '" + name +
+                                      "', which none of its shader texts declares: " + skippedUniformEffect(name) +
+                                      "; declare it in one of them and use it, or take it off the 'uniforms' line"});
   }
 
   // Unreached nodes, each group once: at the nodes no other unreached node reads. Passes,

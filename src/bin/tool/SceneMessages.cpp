@@ -82,11 +82,14 @@ void SceneMessages::missingUniform(ZNode& user, const char* uniform) {
   // A program that failed to link has no uniforms at all; its log said why.
   if (!program || (program->typeId == kProgram && static_cast<ZProgramNode*>(program)->record.error)) return;
   if (!reported_.insert({program, uniform}).second) return;
-  // The content check already said it of a name that no shader text declares.
+  // The content check already said it of a name that no shader text declares, or of every
+  // name of a program that lacks a shader.
   const std::string undeclared = "lists uniform '" + std::string(uniform) + "', which none of its shader texts";
   const std::string at = place(program, "warning: ");
   for (const std::string& w : warned_)
-    if (w.rfind(at, 0) == 0 && w.find(undeclared) != std::string::npos) return;
+    if (w.rfind(at, 0) == 0 &&
+        (w.find(undeclared) != std::string::npos || w.find(" among its inputs: a Program links") != std::string::npos))
+      return;
   ++warnings_;
   sink_(place(program, "warning: ") + " lists uniform '" + uniform + "', which its linked program does not have: " +
         skippedUniformEffect(uniform) +
