@@ -1,5 +1,6 @@
 #include "InstrumentPlay.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cstdlib>
 
@@ -61,6 +62,10 @@ InstrumentPlay playInstrument(const PackedSong& packed, int channel, const std::
 
 std::string instrumentWarnings(const InstrumentPlay& play, const std::string& prefix) {
   std::string out;
+  if (std::all_of(play.samples.begin(), play.samples.end(), [](int16_t s) { return s == 0; }))
+    out += prefix + "every sample is 0: the instrument plays silence (check that each node reads the one before it, "
+                    "as a Filter without in0 hears nothing, and that the voice's output at slot 32 and the "
+                    "instrument's at slot 29 read the chain; then the gains in dB)\n";
   const int n = play.endlessVoices;
   if (n > 0)
     out += prefix + std::to_string(n) + (n == 1 ? " voice still sounds " : " voices still sound ") +

@@ -1,6 +1,6 @@
 #pragma once
 // One instrument of a song playing listed notes, rendered as the show renders, with what a
-// new instrument most often gets wrong: voices that never end, and frames that clip.
+// new instrument most often gets wrong: silence, voices that never end, and frames that clip.
 
 #include <cstdint>
 #include <string>
@@ -24,10 +24,11 @@ struct InstrumentPlay {
 // Plays channel `channel`'s instrument; the events sorted by frame.
 InstrumentPlay playInstrument(const PackedSong& song, int channel, const std::vector<NoteEvent>& events, double tail);
 
-// The warnings of a play ("" for none), one per line, each starting with `prefix`.
+// The warnings of a play ("" for none), one per line, each starting with `prefix`: silence,
+// voices that never end, clipped frames.
 std::string instrumentWarnings(const InstrumentPlay& play, const std::string& prefix);
 
 // Each channel's instrument of a song playing C-4 for a second, with two seconds of tail: the
-// warnings of the channels whose voices never end or whose render clips, each line
-// "NAME: channel N: warning: ...", NAME the song file ("the built-in song" for "").
+// warnings of the channels that play silence, whose voices never end or whose render clips,
+// each line "NAME: channel N: warning: ...", NAME the song file ("the built-in song" for "").
 std::string songInstrumentWarnings(const PackedSong& song, const std::string& file);
