@@ -202,4 +202,18 @@ expect "10 no note-offs" 0 "warning: E-4 on channel 0 is never released" "$TOOL"
 sed 's/modelViewProjectionMatrix/modelViewProjection/g' "$ROOT/examples/minimal.scene" >unfed.scene
 expect "10 unfed uniform" 0 "unfed.scene:13: warning: uniform 'modelViewProjection' is neither fed by the engine nor listed by the Program at page 8 (1, 37), so it stays 0 (did you mean 'modelViewProjectionMatrix'?)" \
   "$TOOL" frame --time 0 --size 32x18 --scene unfed.scene x.png
+sed 's/^  1 Filter in0=0 /  1 Filter /' first.song >silent.song
+expect "10 silent instrument" 0 "silent.song: channel 0: warning: every sample is 0: the instrument plays silence" \
+  "$TOOL" check --song silent.song
+sed 's/^node Program at 1 35 span 2$/node Program at 1 35/' "$ROOT/examples/lit.scene" >oneshader.scene
+expect "10 one shader" 0 "oneshader.scene:9: warning: the Program at page 8 (1, 35) has no FragmentShader among its inputs" \
+  "$TOOL" check --scene oneshader.scene
+grep -qF "span 2 takes the FragmentShader at page 8 (2, 34); until it has both, the uniforms it lists that no shader of it declares (cColor, vLightPos) are missing" out.txt ||
+  fail "10: the one-shader warning names neither the fix nor the uniforms: $(cat out.txt)"
+lacks "10 one shader" "lists uniform"
+sed 's/^ 20 C-5:off$/ 20 C-5:of/' first.song >of.song
+expect "10 note-off typo" 1 "of.song:$OFF: note-off 'C-5:of' is written 'C-5:off'" "$TOOL" audio --song of.song x.wav
+expect "10 patch note" 2 "sillow-tool: bad note 'A4@0:1': the note 'A4' is written 'A-4'" \
+  "$TOOL" patch first.song --notes "A4@0:1" x.wav
+lacks "10 patch note" "Options:"
 exit 0

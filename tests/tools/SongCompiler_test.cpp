@@ -359,6 +359,8 @@ TEST(SongCompiler, NamesTheRealProblemOnlyOnce) {
       {"note without its dash", kHeader + "pattern 1\n0 A4:100\nend\nchannel 0\norder 1 0\nend\n",
        {"test.song:6: note 'A4' is written 'A-4' (a letter A-G, then '-' or '#', then the octave 0-9: C-4 is note "
         "60, C#4 61)"}},
+      {"note-off mistyped", kHeader + "pattern 1\n0 A-4:of\nend\nchannel 0\norder 1 0\nend\n",
+       {"test.song:6: note-off 'A-4:of' is written 'A-4:off'"}},
       {"flat note", kHeader + "pattern 1\n0 Bb3:off\nend\nchannel 0\norder 1 0\nend\n",
        {"test.song:6: note 'Bb3' is written 'A#3' (a letter A-G, then '-' or '#', then the octave 0-9: C-4 is note "
         "60, C#4 61)"}},

@@ -52,18 +52,6 @@ struct Event {
   int line = 0;
 };
 
-// The note name a slip such as "A4", "a-4" or "Bb4" meant; "" when the text is no such slip.
-std::string meantNote(const std::string& text) {
-  if (text.size() < 2 || text.size() > 3 || !std::strchr("ABCDEFGabcdefg", text[0]) ||
-      !std::isdigit(static_cast<unsigned char>(text.back())))
-    return "";
-  const char sign = text.size() == 3 ? text[1] : '-';
-  if (!std::strchr("-#b", sign)) return "";
-  const int note = parseSongNote(std::string{static_cast<char>(std::toupper(text[0])), '-', text.back()}) +
-                   (sign == '#' ? 1 : sign == 'b' ? -1 : 0);
-  return note >= 0 && note <= 127 ? songNoteName(note) : "";
-}
-
 bool parseInt(const std::string& text, long& value, int base = 10) {
   if (text.empty()) return false;
   errno = 0;
@@ -578,7 +566,7 @@ bool SongParser::event(const std::string& token, Event& e) {
   }
   size_t colon = token.find(':');
   int note = parseSongNote(token.substr(0, colon));
-  const std::string meant = colon == std::string::npos || note >= 0 ? "" : meantNote(token.substr(0, colon));
+  const std::string meant = colon == std::string::npos || note >= 0 ? "" : meantSongNote(token.substr(0, colon));
   if (!meant.empty()) {
     error(line_, "note '" + token.substr(0, colon) + "' is written '" + meant +
                      "' (a letter A-G, then '-' or '#', then the octave 0-9: C-4 is note 60, C#4 61)");
@@ -598,6 +586,10 @@ bool SongParser::event(const std::string& token, Event& e) {
     return true;
   }
   long velocity = 0;
+  if (!parseInt(rest, velocity) && !closestName(rest, {"off"}).empty()) {
+    error(line_, "note-off '" + token + "' is written '" + token.substr(0, colon) + ":off'");
+    return false;
+  }
   if (!parseInt(rest, velocity) || velocity < 0 || velocity > 127) {
     error(line_, "velocity '" + rest + "' outside 0-127");
     return false;

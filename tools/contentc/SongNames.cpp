@@ -1,6 +1,8 @@
 #include "contentc/SongNames.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -85,4 +87,15 @@ int parseSongNote(const std::string& text) {
       text[2] < '0' || text[2] > '9')
     return -1;
   return (text[2] - '0' + 1) * 12 + semitones[text[0] - 'A'] + (text[1] == '#' ? 1 : 0);
+}
+
+std::string meantSongNote(const std::string& text) {
+  if (text.size() < 2 || text.size() > 3 || !std::strchr("ABCDEFGabcdefg", text[0]) ||
+      !std::isdigit(static_cast<unsigned char>(text.back())))
+    return "";
+  const char sign = text.size() == 3 ? text[1] : '-';
+  if (!std::strchr("-#b", sign)) return "";
+  const int note = parseSongNote(std::string{static_cast<char>(std::toupper(text[0])), '-', text.back()}) +
+                   (sign == '#' ? 1 : sign == 'b' ? -1 : 0);
+  return note >= 0 && note <= 127 ? songNoteName(note) : "";
 }

@@ -35,3 +35,5 @@ std::string songParameterName(const SongNodeType* type, int number);
 std::string songNoteName(int note);
 // A note name or a decimal note number; -1 when the text is neither.
 int parseSongNote(const std::string& text);
+// The note name a slip such as "A4", "a-4" or "Bb4" meant; "" when the text is no such slip.
+std::string meantSongNote(const std::string& text);

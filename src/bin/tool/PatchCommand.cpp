@@ -55,8 +55,12 @@ std::string parseNotes(const std::string& text, std::vector<NoteEvent>& events) 
   while (in >> item) {
     const std::string bad = "bad note '" + item + "': ";
     size_t at = item.find('@'), colon = item.find(':', at), slash = item.find('/', colon);
-    if (at == std::string::npos || colon == std::string::npos) return bad + "not NOTE@START:LENGTH";
+    if (at == std::string::npos || colon == std::string::npos)
+      return bad + "not NOTE@START:LENGTH (C-4@0:1 plays C-4 from 0 s for 1 s)";
     int note = parseSongNote(item.substr(0, at));
+    if (const std::string meant = note < 0 ? meantSongNote(item.substr(0, at)) : ""; !meant.empty())
+      return bad + "the note '" + item.substr(0, at) + "' is written '" + meant +
+             "' (a letter A-G, then '-' or '#', then the octave 0-9: C-4 is note 60, C#4 61)";
     char* end = nullptr;
     std::string startText = item.substr(at + 1, colon - at - 1);
     double start = std::strtod(startText.c_str(), &end);
@@ -88,7 +92,11 @@ int runPatch() {
   if (files.size() != 2) return usageError(command, "needs one song source (FILE or --song FILE) and OUT.wav");
   const std::string &input = files[0], &output = files[1];
   std::vector<NoteEvent> events;
-  if (std::string problem = parseNotes(gOptions.notes, events); !problem.empty()) return usageError(command, problem);
+  // The one problem, without the whole help that would bury it.
+  if (std::string problem = parseNotes(gOptions.notes, events); !problem.empty()) {
+    std::fprintf(stderr, "sillow-tool: %s\n", problem.c_str());
+    return 2;
+  }
   std::stable_sort(events.begin(), events.end(),
                    [](const NoteEvent& a, const NoteEvent& b) { return a.frame < b.frame; });
 
