@@ -427,7 +427,7 @@ void Instrument::renderBlockStep(SignalBuffer& dest, bool pipelined) {
     completeBlock();  // voices one by one draw on the pool blocks' own seeds
     overlap = false;
   }
-  if (mix && together) {
+  if (together) {
     // A voice regenerates the primary's dirty tables when it meets them; do it first, here.
     voices[0]->update();
     if (overlap) reserveGraphNoise();
@@ -482,6 +482,8 @@ void Instrument::reserveGraphNoise() {
 }
 
 void Instrument::renderGraphPart(const GraphPart& part, bool overlapped) {
+  // The part runs at its own block's song position. Only instrument-level nodes read it
+  // (voice modulators run free), so voices rendering beside an overlapped part never do.
   const float beat = songBeat;
   songBeat = part.songBeat;
   if (part.split) processModulators(Modulators::kGraphSide);
