@@ -97,6 +97,10 @@ TEST(SceneChecks, WarnAboutScenesThatCompileButShowNothing) {
         "links a VertexShader and a FragmentShader side by side in the row above it, and needs span 2 to read both; "
         "span 2 takes the FragmentShader at page 8 (2, 36); until it has both, the uniforms it lists that no shader "
         "of it declares (cColor) are missing, so the show reads every value stored after them one place off"}},
+      {"a driver's function without input",
+       drawing + "node Camera at 1 40\n  fov 60 driver spin 1\npage 0\nnode Function at 0 1 name spin\n",
+       {"bad.scene:19: warning: function 'spin' (Function at page 0 (0, 1)) has no input, so it gives 0: its value "
+        "is its first input, the node above it in the row before (a Time node for the time in seconds)"}},
       {"unreached nodes, once per group", drawing + "node Constant at 5 0\nnode Sin at 5 1\nnode Camera at 1 40\n",
        {"bad.scene:17: warning: no path from the root reaches the Sin at page 8 (5, 1)"}},
   };

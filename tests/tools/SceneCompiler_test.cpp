@@ -49,6 +49,8 @@ TEST(SceneCompilerTest, RejectsBadInputWithFileAndLine) {
       {head + "node Pass at 0 0 span 0\n", "bad.scene:2: span must be 1 to 16"},
       {head + "node Call at 0 0\n  function nowhere\n", "bad.scene:3: no function named 'nowhere'"},
       {head + "node Scale at 0 0\n  s 1 driver nowhere 2\n", "bad.scene:3: no function named 'nowhere'"},
+      {head + "node Function at 0 0 name spin\nnode Scale at 0 1\n  s 1 driver spinn 2\n",
+       "bad.scene:4: no function named 'spinn' (did you mean 'spin'?)"},
       {head + "node FragmentShader at 0 0\n  source file \"absent.glsl\"\n",
        "bad.scene:3: shader file 'absent.glsl' not found beside the scene (.) or in " + sceneFixtureDir() + "/shaders"},
       {head + "node FragmentShader at 0 0\n  source file \"\"\n", "bad.scene:3: shader file '' not found beside the scene (.) or in " + sceneFixtureDir() + "/shaders"},

@@ -248,6 +248,10 @@ std::vector<Diagnostic> checkScene(const SceneModel& model, int lastLine) {
     const bool actsOnInputs = n.type == kLookAt || n.type == kCamera || (n.type >= kFirstTransform && n.type <= kLastTransform);
     if (reached[i] && actsOnInputs && inputs[i].empty())
       warnings.push_back({n.line, describe(n) + " has no inputs: it acts on the nodes above it, in the row before it"});
+    if (reached[i] && n.type == kFunction && inputs[i].empty())
+      warnings.push_back({n.line, "function '" + n.functionName + "' (" + describe(n) +
+                                      ") has no input, so it gives 0: its value is its first input, the node above "
+                                      "it in the row before (a Time node for the time in seconds)"});
     if (n.type != kProgram) continue;
     std::vector<ShaderText> texts;
     for (int shader : inputs[i]) {

@@ -385,7 +385,11 @@ void Reader::assignFunctions() {
 
 int Reader::functionIndex(const Token& name, int line) const {
   auto it = functions_.find(name.text);
-  if (it == functions_.end() || name.quoted) throw SceneError(line, "no function named " + quote(name.text));
+  if (it == functions_.end() || name.quoted) {
+    std::vector<std::string> names;
+    for (const auto& [known, index] : functions_) names.push_back(known);
+    throw SceneError(line, "no function named " + quote(name.text) + didYouMean(name.text, names));
+  }
   return it->second;
 }
 
