@@ -97,6 +97,13 @@ TEST(SceneChecks, WarnAboutScenesThatCompileButShowNothing) {
         "links a VertexShader and a FragmentShader side by side in the row above it, and needs span 2 to read both; "
         "span 2 takes the FragmentShader at page 8 (2, 36); until it has both, the uniforms it lists that no shader "
         "of it declares (cColor) are missing, so the show reads every value stored after them one place off"}},
+      {"a shader one column too far", "page 8\n" + kShaders.substr(0, kShaders.find("node FragmentShader")) +
+       "node FragmentShader at 3 36\n  source <<END\nvoid main() { gl_FragColor = vec4(1.0); }\nEND\n"
+       "node Program at 1 37 span 2\nnode Material at 1 38\nnode Cube at 1 39\nnode Camera at 1 40\n",
+       {"bad.scene:7: warning: no path from the root reaches the FragmentShader at page 8 (3, 36)",
+        "bad.scene:11: warning: the Program at page 8 (1, 37) has no FragmentShader among its inputs: a Program "
+        "links a VertexShader and a FragmentShader side by side in the row above it, and needs span 2 to read both; "
+        "the FragmentShader at page 8 (3, 36) is not among them: it links the shaders at (1, 36) and (2, 36)"}},
       {"a driver's function without input",
        drawing + "node Camera at 1 40\n  fov 60 driver spin 1\npage 0\nnode Function at 0 1 name spin\n",
        {"bad.scene:19: warning: function 'spin' (Function at page 0 (0, 1)) has no input, so it gives 0: its value "

@@ -160,12 +160,19 @@ std::string missingShader(const SceneModel& model, const std::vector<int>& input
   const std::string missing = vertex ? "FragmentShader" : fragment ? "VertexShader" : "VertexShader and no FragmentShader";
   std::string text = " has no " + missing + " among its inputs: a Program links a VertexShader and a "
                      "FragmentShader side by side in the row above it, and needs span 2 to read both";
-  // The slip that most often causes it: the shader is there, one column past the span.
-  for (const SceneNode& m : model.nodes)
-    if ((vertex || fragment) && m.type == (vertex ? kFragmentShader : kVertexShader) && m.page == program.page &&
-        m.row == program.row - 1 && m.column == program.column + program.span)
-      return text + "; span " + std::to_string(program.span + 1) + " takes the " + nodeTypeById(m.type)->name + " at page " + std::to_string(m.page) + " (" + std::to_string(m.column) +
-             ", " + std::to_string(m.row) + ")";
+  // The slip that most often causes it: the shader is there, beside the cells the program reads.
+  for (const SceneNode& m : model.nodes) {
+    if (!(vertex || fragment) || m.type != (vertex ? kFragmentShader : kVertexShader) || m.page != program.page ||
+        m.row != program.row - 1)
+      continue;
+    if (program.span == 1 && m.column == program.column + 1)
+      return text + "; span 2 takes the " + nodeTypeById(m.type)->name + " at page " + std::to_string(m.page) + " (" +
+             std::to_string(m.column) + ", " + std::to_string(m.row) + ")";
+    return text + "; the " + nodeTypeById(m.type)->name + " at page " + std::to_string(m.page) + " (" +
+           std::to_string(m.column) + ", " + std::to_string(m.row) + ") is not among them: it links the shaders at (" +
+           std::to_string(program.column) + ", " + std::to_string(m.row) + ") and (" +
+           std::to_string(program.column + 1) + ", " + std::to_string(m.row) + ")";
+  }
   return text;
 }
 
