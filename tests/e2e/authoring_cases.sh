@@ -216,4 +216,8 @@ expect "10 note-off typo" 1 "of.song:$OFF: note-off 'C-5:of' is written 'C-5:off
 expect "10 patch note" 2 "sillow-tool: bad note 'A4@0:1': the note 'A4' is written 'A-4'" \
   "$TOOL" patch first.song --notes "A4@0:1" x.wav
 lacks "10 patch note" "Options:"
+sed 's/^settings /modulation\n  16 Envelope attackTime=0.01 decayTime=0.2 releaseTime=0.2 attackCurve=0.5 decayCurve=0.5 releaseCurve=0.5 route=0.1.5:30\nsettings /' \
+  first.song >route.song
+expect "10 route to a missing slot" 0 "route.song: channel 0: warning: route=0.1.5 (of modulation node 16) reaches modulation slot 5 of voice slot 1 (Filter), which has modulation slots 1-4: the route does nothing" \
+  "$TOOL" check --song route.song
 exit 0

@@ -5,10 +5,13 @@
 #include <cstdlib>
 
 #include "base/RoundingMode.h"
+#include "contentc/SongNames.h"
 #include "music/Song.h"
 #include "music/SongRenderer.h"
 #include "music/SongSequencer.h"
 #include "synth/Instrument.h"
+#include "synth/Node.h"
+#include "synth/ParameterId.h"
 #include "synth/Voice.h"
 
 namespace {
@@ -19,6 +22,49 @@ int soundingVoices(const Instrument& instrument) {
   int n = 0;
   for (const auto& voice : instrument.voices) n += voice->isActive();
   return n;
+}
+
+// Takes the routes the sequencer gives each channel's instrument, and nothing else.
+struct RouteRecorder {
+  std::vector<ModulationCommand> routes;
+  void queueNodeCommand(const NodeCommand&) {}
+  void queueParameter(int, float) {}
+  void queueModulation(const ModulationCommand& route) { routes.push_back(route); }
+};
+
+// Routes into a modulation slot their target lacks: the node drops them, so they do nothing.
+std::string routeWarnings(const PackedSong& packed, const std::string& name) {
+  SongPtr song(createSong(packed));
+  unpackSong(song.get());
+  song->instruments = buildSongInstruments(song.get());
+  std::vector<RouteRecorder> recorders(static_cast<size_t>(song->channelCount));
+  std::vector<RouteRecorder*> players;
+  for (RouteRecorder& r : recorders) players.push_back(&r);
+  queueSongInstruments(song.get(), players.data());
+  std::string out;
+  for (int c = 0; c < song->channelCount; ++c) {
+    const Instrument& instrument = *song->instruments[c];
+    for (const ModulationCommand& route : recorders[static_cast<size_t>(c)].routes) {
+      const int section = sectionOf(route.targetId), slot = nodeOf(route.targetId);
+      const int input = modulationSlotOf(route.targetId);
+      const Node* node = section == 0   ? instrument.voices[0]->audioGraph.lookup(withinSection(route.targetId))
+                         : section == 1 ? instrument.audioGraph.lookup(withinSection(route.targetId))
+                                        : nullptr;
+      if (node && input >= 1 && input <= node->modulationCount) continue;
+      std::string what = ", which holds no node";
+      if (node) {
+        const SongNodeType* type = songNodeTypeByCode(section, slot, node->typeCode);
+        what = " (" + (type ? type->name : "type " + std::to_string(node->typeCode)) + "), which has " +
+               (node->modulationCount == 0 ? std::string("no modulation slots")
+                                           : "modulation slots 1-" + std::to_string(node->modulationCount));
+      }
+      out += name + ": channel " + std::to_string(c) + ": warning: route=" + std::to_string(section) + "." +
+             std::to_string(slot) + "." + std::to_string(input) + " (of modulation node " +
+             std::to_string(nodeOf(route.sourceId)) + ") reaches modulation slot " + std::to_string(input) + " of " +
+             songSectionName(section) + " slot " + std::to_string(slot) + what + ": the route does nothing\n";
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -83,5 +129,5 @@ std::string songInstrumentWarnings(const PackedSong& song, const std::string& fi
   std::string out;
   for (int c = 0; c < song.channelCount; ++c)
     out += instrumentWarnings(playInstrument(song, c, note, 2.0), name + ": channel " + std::to_string(c) + ": warning: ");
-  return out;
+  return out + routeWarnings(song, name);
 }
