@@ -6,6 +6,7 @@
 #include "app/ZPlayer.h"
 #include "gpu/RenderState.h"
 #include "gpu/RenderTarget.h"
+#include "gpu/TextureDisplay.h"
 #include "gpu/ZRenderContext.h"
 #include "platform/GlEntryPoints.h"
 #include "render/RenderTargetNodes.h"
@@ -123,6 +124,41 @@ TEST_F(TargetNodes, RenderShowsTheChainUprightAndLeavesTheSetFreeOnce) {
   node.render();  // a second frame reuses the same set
   EXPECT_EQ(node.out.texture, set);
   EXPECT_EQ(std::count(free.begin(), free.end(), set), 1);
+}
+
+std::vector<unsigned char> screenPixels() {
+  std::vector<unsigned char> p(static_cast<size_t>(kScreenW) * kScreenH * 4);
+  glReadPixels(0, 0, kScreenW, kScreenH, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+  return p;
+}
+
+// A target of the screen's size shown on the screen lets the operator at its chain's end draw
+// there itself: the same pixels as its texture shown, with an operator among the inputs drawn
+// as inside the target. Another colour format keeps the texture.
+TEST_F(TargetNodes, ScreenSizedTargetShowsItsOperatorDrawnStraightOnTheScreen) {
+  auto circle = harness::makeOperator("CircleGen", {{"fRadius", 0.4}});
+  auto graded = harness::makeOperator("TransformColor", {{"fOffset", 0.1}, {"fScale", 0.7}, {"iAlphaOp", 0}});
+  connect(graded.get(), circle.get());
+  ZRenderTargetNode node(42);
+  setCodes(&node, {64, 64, 0});
+  connect(&node, graded.get());
+
+  node.evaluate();
+  ASSERT_NE(node.out.texture, nullptr);
+  displayTexture(node.out.textureName);
+  const std::vector<unsigned char> shown = screenPixels();
+  glClear(GL_COLOR_BUFFER_BIT);
+  node.render();
+  EXPECT_EQ(node.out.texture, nullptr) << "drawn on the screen, no texture";
+  EXPECT_EQ(gRenderContext->targetDepth, 0);
+  const std::vector<unsigned char> direct = screenPixels();
+  EXPECT_TRUE(direct == shown) << "the same pixels as the texture shown";
+  EXPECT_NE(std::count(direct.begin(), direct.end(), direct[0]), static_cast<long>(direct.size()))
+      << "a picture, not one colour";
+
+  setCodes(&node, {64, 64, 1});
+  node.render();
+  EXPECT_NE(node.out.texture, nullptr) << "a float target is shown through its texture";
 }
 
 TEST_F(TargetNodes, DisplayKeepsACachedChainPinned) {
