@@ -6,6 +6,7 @@
 
 #include "factories/SceneNodeFactory.h"
 #include "gpu/ProgramRecord.h"
+#include "gpu/Programs.h"
 #include "render/LoadMessages.h"
 #include "render/ProgramNodes.h"
 #include "render/ShaderBackend.h"
@@ -298,17 +299,16 @@ void Loader::readProgramValues(ZNode* node, const ProgramRecord* record, int kep
       } else {
         gSceneMessage(kMissingUniform);
       }
-      continue;
-    }
-    int index = kept + match;
-    if (index < node->paramCount) {
+    } else if (int index = kept + match; index < node->paramCount) {
       if (node->params[index]) readValue(node->params[index], true);
       continue;
     }
-    // A node whose list was never rebuilt from this record (operator types past 181) has no
-    // slot for the uniform; it still takes the value, so that later nodes read their own.
+    // The scene stores a value and a driver for every editor name. A name the program lacks,
+    // or a node whose list was never rebuilt from this record (operator types past 181), has
+    // no slot for it: the value is still taken, by the kind its name gives, so that every
+    // later node reads its own values.
     ZParam unused;
-    unused.kind = paramKindOfUniform(record->customUniforms[match].kind);
+    unused.kind = paramKindOfUniform(customUniformKind(name.c_str()));
     unused.linkable = true;
     if (unused.kind >= 0) readValue(&unused, true);
   }

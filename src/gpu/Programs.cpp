@@ -15,15 +15,6 @@ void logToStderr(const char* log) { std::fprintf(stderr, "%s\n", log); }
 
 constexpr const char* kIgnoredNames[] = {"gl_ModelViewProjectionMatrix", "gl_ModelViewMatrix", "gl_NormalMatrix"};
 
-int kindOfName(const char* name) {
-  switch (name[0]) {
-    case 'f': return kUniformFloat;
-    case 'i': return kUniformInt;
-    case 'v': return kUniformVec3;
-    case 'c': return kUniformColor;
-  }
-  return kUniformOther;
-}
 
 // Input index 0 to 3 when name is "input<k>" followed by suffix, else -1.
 int inputIndex(const char* name, const char* suffix) {
@@ -55,10 +46,20 @@ void classifyUniform(ProgramRecord& record, const char* name, int location) {
   UniformEntry& entry = record.customUniforms[record.uniformCount++];
   std::snprintf(entry.name, sizeof(entry.name), "%s", name);
   entry.location = location;
-  entry.kind = kindOfName(name);
+  entry.kind = customUniformKind(name);
 }
 
 }  // namespace
+
+int customUniformKind(const char* name) {
+  switch (name[0]) {
+    case 'f': return kUniformFloat;
+    case 'i': return kUniformInt;
+    case 'v': return kUniformVec3;
+    case 'c': return kUniformColor;
+  }
+  return kUniformOther;
+}
 
 void (*gShaderLogMessage)(const char* log) = logToStderr;
 

@@ -22,6 +22,10 @@ bool compileShaderTexts(unsigned& shader, unsigned glType, const std::vector<con
 // and the link log goes to *log when given (the show drops it).
 void linkProgram(ProgramRecord& record, unsigned first, unsigned second, std::string* log = nullptr);
 
+// The kind (UniformKind) of a custom uniform, from its name's first letter: f float, i int,
+// v vec3, c colour.
+int customUniformKind(const char* name);
+
 // The name of built-in uniform b (BuiltinUniform), as a shader declares it.
 const char* builtinUniformName(int b);
 

@@ -110,7 +110,7 @@ expect "2 video" 0 "patch-lead.song: channel 0: warning: 14333 of 132352 frames 
 # the warning says so, once, whether no shader declares it or the GLSL compiler dropped it.
 sed 's/uniforms cColor vLightPos/uniforms cColor vLightPos fGlow/; s/^  vLightPos 4 5 6/  vLightPos 4 5 6\n  fGlow 1/' \
   "$ROOT/examples/lit.scene" >glow.scene
-expect "5 undeclared uniform" 0 "glow.scene:9: warning: the Program at page 8 (1, 35) lists uniform 'fGlow', which none of its shader texts declares: the show skips the value stored for it without reading it, so every float value and every driver stored after it in the scene is read one place off" \
+expect "5 undeclared uniform" 0 "glow.scene:9: warning: the Program at page 8 (1, 35) lists uniform 'fGlow', which none of its shader texts declares: its values go nowhere, and the show opens a box saying \"A parameter was missing from the shader program.\" at start-up" \
   "$TOOL" check --scene glow.scene
 [ "$(grep -c "fGlow" out.txt)" = 1 ] || fail "5: the undeclared uniform is reported more than once: $(cat out.txt)"
 grep -qF "checked glow.scene: 1 program compiled and linked, with 1 warning (above)" out.txt ||
@@ -119,10 +119,10 @@ mkdir unused
 cp "$ROOT/examples/lit.scene" unused/glow.scene
 sed -i 's/uniforms cColor vLightPos/uniforms cColor vLightPos fGlow/' unused/glow.scene
 sed 's/^uniform vec4 cColor;/uniform vec4 cColor;\nuniform float fGlow;/' "$SHADERS/lit_colour_fragment.glsl" >unused/lit_colour_fragment.glsl
-expect "5 dropped uniform" 0 "unused/glow.scene:9: warning: the Program lists uniform 'fGlow', which its linked program does not have: the show skips the value" \
+expect "5 dropped uniform" 0 "unused/glow.scene:9: warning: the Program lists uniform 'fGlow', which its linked program does not have: its values go nowhere" \
   "$TOOL" frame --time 0 --size 32x18 --scene unused/glow.scene g.png
 [ "$(grep -c "fGlow" out.txt)" = 1 ] || fail "5: the dropped uniform is reported more than once: $(cat out.txt)"
-! lit g.png || fail "5: the dropped uniform no longer blacks the frame: the warning says it does"
+lit g.png || fail "5: a dropped uniform blacks the frame: the values after it must stay their own"
 mkdir ops
 cp "$SHADERS/op_vertex.glsl" ops/
 sed 's/void main/void mian/' "$SHADERS/Invert.glsl" >ops/Invert.glsl

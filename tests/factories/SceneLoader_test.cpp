@@ -135,7 +135,7 @@ TEST_F(SceneLoaderTest, EditorNameTakesTheLastUniformOfThatName) {
   EXPECT_TRUE(gMessages.empty());
 }
 
-TEST_F(SceneLoaderTest, MissingUniformIsReportedOncePerNameAndReadsNothing) {
+TEST_F(SceneLoaderTest, MissingUniformIsReportedOncePerNameAndItsValueTakenUnused) {
   backend.programUniforms["lit with light\n"] = {"cColor", "vLight"};
   load("missing_uniform.scene");
   EXPECT_EQ(gMessages, std::vector<std::string>(4, "A parameter was missing from the shader program."));
@@ -147,6 +147,12 @@ TEST_F(SceneLoaderTest, MissingUniformIsReportedOncePerNameAndReadsNothing) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(material->params[3]->vectorValue[k], colors[m][k]);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(material->params[4]->vectorValue[k], vectors[m][k]);
   }
+  ZNode* camera = at(0, 2, 2);
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->params[0]->floatValue, 50.0f);
+  EXPECT_EQ(camera->params[1]->floatValue, 0.5f);
+  EXPECT_EQ(camera->params[2]->floatValue, 90.0f);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(camera->params[k]->driver, nullptr);
 }
 
 TEST_F(SceneLoaderTest, EffectDefinitionsComeFirstAndOperatorsTakeTheirUniforms) {

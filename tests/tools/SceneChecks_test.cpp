@@ -51,10 +51,8 @@ TEST(SceneChecks, WarnAboutScenesThatCompileButShowNothing) {
        "page 8\n" + kShaders + "node Program at 1 37 span 2\n  uniforms cColor fGlow\nnode Material at 1 38\n"
        "node Cube at 1 39\nnode Camera at 1 40\n",
        {"bad.scene:12: warning: the Program at page 8 (1, 37) lists uniform 'fGlow', which none of its shader texts "
-        "declares: the show skips the value stored for it without reading it, so every float value and every driver "
-        "stored after it in the scene is read one place off (the nodes after it take their neighbours' values), "
-        "which often leaves the frame black; declare it in one of them and use it, or take it off the 'uniforms' "
-        "line"}},
+        "declares: its values go nowhere, and the show opens a box saying \"A parameter was missing from the "
+        "shader program.\" at start-up; declare it in one of them and use it, or take it off the 'uniforms' line"}},
       // The fixed-function matrices stay the identity; a comment naming them is no use of them.
       {"ftransform",
        "page 8\nnode VertexShader at 1 36\n  source <<END\n// not ftransform() here\n"
@@ -96,7 +94,8 @@ TEST(SceneChecks, WarnAboutScenesThatCompileButShowNothing) {
         "bad.scene:12: warning: the Program at page 8 (1, 37) has no FragmentShader among its inputs: a Program "
         "links a VertexShader and a FragmentShader side by side in the row above it, and needs span 2 to read both; "
         "span 2 takes the FragmentShader at page 8 (2, 36); until it has both, the uniforms it lists that no shader "
-        "of it declares (cColor) are missing, so the show reads every value stored after them one place off"}},
+        "of it declares (cColor) are missing: its values go nowhere, and the show opens a box saying \"A parameter "
+        "was missing from the shader program.\" at start-up"}},
       {"a shader one column too far", "page 8\n" + kShaders.substr(0, kShaders.find("node FragmentShader")) +
        "node FragmentShader at 3 36\n  source <<END\nvoid main() { gl_FragColor = vec4(1.0); }\nEND\n"
        "node Program at 1 37 span 2\nnode Material at 1 38\nnode Cube at 1 39\nnode Camera at 1 40\n",

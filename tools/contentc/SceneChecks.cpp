@@ -178,12 +178,9 @@ std::string missingShader(const SceneModel& model, const std::vector<int>& input
 
 }  // namespace
 
-std::string skippedUniformEffect(const std::string& name) {
-  static const char* const kKinds[] = {"float", "int", "vec3", "colour"};
-  const size_t kind = std::string("fivc").find(name.empty() ? ' ' : name[0]);
-  return "the show skips the value stored for it without reading it, so every " +
-         std::string(kind < 4 ? kKinds[kind] : "") + " value and every driver stored after it in the scene is read "
-         "one place off (the nodes after it take their neighbours' values), which often leaves the frame black";
+std::string missingUniformEffect() {
+  return "its values go nowhere, and the show opens a box saying \"A parameter was missing from the shader "
+         "program.\" at start-up";
 }
 
 std::vector<Diagnostic> checkScene(const SceneModel& model, int lastLine) {
@@ -286,8 +283,8 @@ std::vector<Diagnostic> checkScene(const SceneModel& model, int lastLine) {
       for (const std::string& name : undeclared) lost += (lost.empty() ? "" : ", ") + name;
       warnings.push_back({n.line, "the " + describe(n) + missing +
                                       (lost.empty() ? "" : "; until it has both, the uniforms it lists that no shader "
-                                                           "of it declares (" + lost + ") are missing, so the show "
-                                                           "reads every value stored after them one place off")});
+                                                           "of it declares (" + lost + ") are missing: " +
+                                                           missingUniformEffect())});
       continue;
     }
     for (const std::string& name : n.uniformNames)
@@ -301,7 +298,7 @@ std::vector<Diagnostic> checkScene(const SceneModel& model, int lastLine) {
                                                         "int, v vec3, c vec4)"));
     for (const std::string& name : undeclared)
       warnings.push_back({n.line, "the " + describe(n) + " lists uniform '" + name +
-                                      "', which none of its shader texts declares: " + skippedUniformEffect(name) +
+                                      "', which none of its shader texts declares: " + missingUniformEffect() +
                                       "; declare it in one of them and use it, or take it off the 'uniforms' line"});
   }
 

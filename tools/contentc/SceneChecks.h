@@ -19,6 +19,6 @@ struct SceneModel;
 // as a whole.
 std::vector<Diagnostic> checkScene(const SceneModel& model, int lastLine);
 
-// What the show does with the value a Material or operator stores for a listed uniform that
-// its linked program lacks: it skips it unread, so the values after it shift.
-std::string skippedUniformEffect(const std::string& name);
+// What the show does with the values Materials or operators store for a listed uniform that
+// their linked program lacks.
+std::string missingUniformEffect();

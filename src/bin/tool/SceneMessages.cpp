@@ -92,7 +92,7 @@ void SceneMessages::missingUniform(ZNode& user, const char* uniform) {
       return;
   ++warnings_;
   sink_(place(program, "warning: ") + " lists uniform '" + uniform + "', which its linked program does not have: " +
-        skippedUniformEffect(uniform) +
+        missingUniformEffect() +
         "; use it in one of its shaders (the GLSL compiler drops a uniform that nothing reads) or take it off the "
         "'uniforms' line");
 }
