@@ -2,6 +2,8 @@
 // Where mesh geometry goes: the immediate-mode calls the meshes make, behind one small
 // interface, so the same code fills a display list in the show and a vertex array in tests.
 
+#include <vector>
+
 enum MeshPrimitive : int { kMeshQuads = 0, kMeshTriangles = 1 };
 
 class MeshEmitter {
@@ -17,6 +19,8 @@ class MeshEmitter {
 };
 
 // Passes every call on to GL: drawn at once, or compiled into the display list being built.
+// The calls from begin to end are kept and handed to GL together at end, under one switch to
+// round-to-nearest instead of one per vertex; calls outside a primitive go at once.
 class GlMeshEmitter : public MeshEmitter {
  public:
   void begin(MeshPrimitive primitive) override;
@@ -25,4 +29,15 @@ class GlMeshEmitter : public MeshEmitter {
   void normal(float x, float y, float z) override;
   void texCoord(float u, float v) override;
   void vertex(float x, float y, float z) override;
+
+  enum Op : int { kColor, kNormal, kTexCoord, kVertex };
+  struct Call {
+    Op op;
+    float v[4];
+  };
+
+ private:
+  std::vector<Call> primitive_;
+  bool open_ = false;
+  unsigned mode_ = 0;
 };
