@@ -248,17 +248,11 @@ TEST(EnvelopeTest, SustainOutputBitsAreTheHeldOnes) {
     patch.instrument.queueNoteOn(60, 100);
     for (int b = 0; b < 8; ++b) patch.render();  // past the attack and decay
     const auto* envelope = static_cast<const ASDRGain*>(patch.voiceNode(1));
-    uint64_t hash = 1469598103934665603ull;
+    uint64_t hash = kFloatBitsHashStart;
     for (int b = 0; b < 4; ++b) {
       patch.render();
       ASSERT_EQ(envelope->gainIncrement, 0.0f);
-      for (int c = 0; c < 2; ++c) {
-        for (int j = 0; j < 256; ++j) {
-          uint32_t bits;
-          std::memcpy(&bits, &envelope->outputs[0]->channel[c][j], sizeof bits);
-          hash = (hash ^ bits) * 1099511628211ull;
-        }
-      }
+      for (int c = 0; c < 2; ++c) hash = hashFloatBits(hash, envelope->outputs[0]->channel[c], 256);
     }
     EXPECT_EQ(hash, held) << (rounding == FE_TONEAREST ? "to nearest" : "toward zero");
   }

@@ -291,12 +291,7 @@ TEST(OscillatorTest, OutputBitsAreTheHeldOnes) {
       for (int m : {1, 3, 4}) patch.route(0, 0, m, 16, m == 4 ? 0.2f : 2.0f);
     }
     const std::vector<float> out = play(patch, 57, 12);
-    uint64_t hash = 1469598103934665603ull;
-    for (float v : out) {
-      uint32_t bits;
-      std::memcpy(&bits, &v, sizeof bits);
-      hash = (hash ^ bits) * 1099511628211ull;
-    }
+    const uint64_t hash = hashFloatBits(kFloatBitsHashStart, out.data(), out.size());
     EXPECT_EQ(hash, c.hash) << "waveform " << c.waveform << ", noise " << c.noiseType << (c.moving ? ", moving" : "");
   }
 }

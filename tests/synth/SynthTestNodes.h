@@ -3,6 +3,8 @@
 // a scaling pass-through (filter-like), an envelope gate and a summing output.
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "synth/Instrument.h"
 #include "synth/Node.h"
@@ -10,6 +12,18 @@
 #include "synth/ParameterId.h"
 #include "synth/SignalBuffer.h"
 #include "synth/Voice.h"
+
+// Folds the bits of count floats into a running hash (FNV-1a over 32-bit words, from
+// kFloatBitsHashStart): the held output hashes of the bit-exact DSP tests.
+constexpr uint64_t kFloatBitsHashStart = 1469598103934665603ull;
+inline uint64_t hashFloatBits(uint64_t hash, const float* values, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, &values[i], sizeof bits);
+    hash = (hash ^ bits) * 1099511628211ull;
+  }
+  return hash;
+}
 
 // Source of a constant stereo signal; always sounding when asked, never gated.
 class ConstantSource : public Node {
