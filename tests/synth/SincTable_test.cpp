@@ -85,20 +85,27 @@ float referenceRead(const SincTable& table, const float* samples, double x) {
 
 #pragma GCC diagnostic ignored "-Wpsabi"  // the wide reads' vectors stay inside them
 
-[[gnu::always_inline]] inline ReadPositions fourAt(const double* x) { return ReadPositions{x[0], x[1], x[2], x[3]}; }
+// The positions are made where the read is inlined, and the read is named by a template
+// argument as the oscillator names it: a vector passed across a call into an AVX function
+// would change the ABI, which clang refuses.
+template <void (*Read)(const SincTable&, const float*, ReadPositions, float*)>
+[[gnu::always_inline]] inline void readsAt(const SincTable& table, const float* samples, const double* x,
+                                           float* out) {
+  Read(table, samples, ReadPositions{x[0], x[1], x[2], x[3]}, out);
+}
 
 void narrowReads(const SincTable& table, const float* samples, const double* x, float* out) {
-  sincInterpolateFour(table, samples, fourAt(x), out);
+  readsAt<sincInterpolateFour>(table, samples, x, out);
 }
 
 void wideReads(const SincTable& table, const float* samples, const double* x, float* out) {
-  sincInterpolateFourWide(table, samples, fourAt(x), out);
+  readsAt<sincInterpolateFourWide>(table, samples, x, out);
 }
 
 // The wide form as the AVX build of the oscillator runs it.
 __attribute__((target("avx"))) void wideReadsInAvx(const SincTable& table, const float* samples, const double* x,
                                                    float* out) {
-  sincInterpolateFourWide(table, samples, fourAt(x), out);
+  readsAt<sincInterpolateFourWide>(table, samples, x, out);
 }
 
 // Four reads at once are four reads, bit for bit, in every form and under both roundings
