@@ -75,14 +75,16 @@ for _ in 1 2 3; do near 25 25 204 || { report; fail "the picture changed after t
 # Home, then Right: the printed time moves from about 0 to about 5 s.
 last_time() { grep -E '^preview: [0-9.]+ s' "$WORK/out.log" | tail -1 | awk '{print $2}'; }
 lines() { grep -c '^preview: ' "$WORK/out.log"; }
-BEFORE=$(lines)
 printed_after() { [ "$(lines)" -gt "$1" ]; }
-press "$WINDOW" Home
-wait_for 10 printed_after "$BEFORE" || { report; fail "no status line after Home"; }
+# keys KEY...: each pressed in turn, each answered by a new status line.
+keys() { for key in "$@"; do
+  BEFORE=$(lines)
+  press "$WINDOW" "$key"
+  wait_for 10 printed_after "$BEFORE" || { report; fail "no status line after $key"; }
+done; }
+keys Home
 HOME_TIME=$(last_time)
-BEFORE=$(lines)
-press "$WINDOW" Right
-wait_for 10 printed_after "$BEFORE" || { report; fail "no status line after Right"; }
+keys Right
 RIGHT_TIME=$(last_time)
 awk -v a="$HOME_TIME" -v b="$RIGHT_TIME" 'BEGIN { exit !(a < 1 && b >= a + 5 && b < a + 6) }' ||
   { report; fail "Home showed $HOME_TIME s and Right $RIGHT_TIME s, not 5 s further"; }
@@ -94,29 +96,16 @@ sed -i 's/^tempo 138/tempo 70/' "$WORK/watch.song"
 swapped() { grep -q '^preview: song swapped in' "$WORK/out.log"; }
 wait_for 30 swapped || { report; fail "the changed song was never swapped in"; }
 endless 2 || { report; fail "the changed song's instruments were not checked"; }
-for key in space Home Right; do
-  BEFORE=$(lines)
-  press "$WINDOW" $key
-  wait_for 10 printed_after "$BEFORE" || { report; fail "no status line after $key"; }
-done
+keys space Home Right
 grep -E '^preview: ' "$WORK/out.log" | tail -1 | grep -q '^preview: 5.00 s  position 1 row 7 .* paused' ||
   { report; fail "after the new song, paused at 5 s is not position 1 row 7"; }
 # Page Down lands on the first row of the next position, and the status line says so (the
 # song's live cursor, which adds up frame times, can still be on the row before).
-for key in Home Page_Down; do
-  BEFORE=$(lines)
-  press "$WINDOW" $key
-  wait_for 10 printed_after "$BEFORE" || { report; fail "no status line after $key"; }
-done
+keys Home Page_Down
 grep -E '^preview: ' "$WORK/out.log" | tail -1 | grep -q '^preview: [0-9.]* s  position 1 row 0 .* paused' ||
   { report; fail "Page Down does not show position 1 row 0"; }
 
 # Paused: . steps a frame on; S writes the frame on screen; = and - change the speed.
-keys() { for key in "$@"; do
-  BEFORE=$(lines)
-  press "$WINDOW" "$key"
-  wait_for 10 printed_after "$BEFORE" || { report; fail "no status line after $key"; }
-done; }
 STEP_FROM=$(last_time)
 keys period
 awk -v a="$STEP_FROM" -v b="$(last_time)" 'BEGIN { d = b - a; exit !(d > 0.02 && d < 0.05) }' ||
