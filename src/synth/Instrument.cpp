@@ -420,9 +420,11 @@ void Instrument::renderBlockStep(SignalBuffer& dest, bool pipelined) {
   // On the team a voice draws its noise ahead (see Voice), which needs its draws known. A
   // lone voice goes to the team only when a helper can take it while this thread runs the
   // previous block's part.
-  const bool together =
-      voiceTeam && mix && activeVoices > (pipelined ? 0 : 1) &&
+  const bool drawsKnown =
       std::all_of(playing, playing + activeVoices, [](Voice* v) { return v->knowsNoiseDraws(); });
+  const bool together = voiceTeam && mix && activeVoices > (pipelined ? 0 : 1) && drawsKnown;
+  // Here, in lock-step: the voices draw their noise ahead, as on the team.
+  const bool lockStep = !voiceTeam && voicesInLockStep && mix && activeVoices > 1 && drawsKnown;
   if (!together && overlap) {
     completeBlock();  // voices one by one draw on the pool blocks' own seeds
     overlap = false;
@@ -445,6 +447,17 @@ void Instrument::renderBlockStep(SignalBuffer& dest, bool pipelined) {
       tailPending = false;
     }
     // Summed in voice order, as the voices render one after another.
+    for (int i = 0; i < activeVoices; ++i)
+      if (outputs[i]) outputs[i]->addTo(*mix);
+  } else if (lockStep) {
+    for (int i = 0; i < activeVoices; ++i) playing[i]->takeNoiseAhead();
+    SignalBuffer* outputs[kVoiceCount];
+    Voice::renderTogether(playing, activeVoices, mix->frameCount, outputs);
+    mix->clear();
+    if (tailPending) {
+      tailBuffer->addTo(*mix);
+      tailPending = false;
+    }
     for (int i = 0; i < activeVoices; ++i)
       if (outputs[i]) outputs[i]->addTo(*mix);
   } else if (mix) {

@@ -88,8 +88,12 @@ class Instrument {
   float silenceTime = 0.0f;
   // Counts note starts so that the longest-running voice can be stolen.
   int64_t noteStarts = 0;
-  // Helpers a parallel render lends the instrument for its voices; null renders them one by one.
+  // Helpers a parallel render lends the instrument for its voices; null renders them here.
   VoiceTeam* voiceTeam = nullptr;
+  // Without a team, voices render two at a time in lock-step (Voice::renderTogether) once
+  // they know their noise draws; off, one after another on the pool blocks. The bytes are
+  // the same.
+  bool voicesInLockStep = true;
 
  private:
   // What a block leaves for after its voices, with what that part needs of its block.

@@ -1,6 +1,6 @@
 #pragma once
 // Base of every synthesizer node: wiring, output buffers, modulation routes and
-// the eleven operations that graphs, voices and instruments call.
+// the operations that graphs, voices and instruments call.
 
 #include <cstdint>
 #include <vector>
@@ -28,6 +28,14 @@ class Node {
   Node& operator=(const Node&) = delete;
 
   virtual void process() {}
+  // Renders this node's block and that of `twin`, the node of the same kind in the same slot
+  // of another voice of the instrument, each as its own process() would, bit for bit. The
+  // voices share nothing a node writes, so a node whose recursion is latency-bound can run
+  // the two voices' side by side, in the lanes of one register.
+  virtual void processTogether(Node& twin) {
+    process();
+    twin.process();
+  }
   virtual void setParameter(int /*index*/, float /*value*/) {}
   virtual void noteOn(int /*note*/, int /*velocity*/) {}
   virtual void noteOff() {}

@@ -1,5 +1,8 @@
 #include "synth/NodeGraph.h"
 
+#include <algorithm>
+#include <typeinfo>
+
 #include "synth/BufferPool.h"
 #include "synth/Node.h"
 #include "synth/ParameterId.h"
@@ -21,6 +24,24 @@ void NodeGraph::process() {
   for (Node* node : slots)
     if (node && (node->inUse || !processOnlyUsed)) node->process();
   if (tracksSounding) refreshSounding();
+}
+
+void NodeGraph::processTogether(NodeGraph& other) {
+  const int slots = std::max(slotCount, other.slotCount);
+  for (int i = 0; i < slots; ++i) {
+    Node* node = i < slotCount ? this->slots[i] : nullptr;
+    Node* twin = i < other.slotCount ? other.slots[i] : nullptr;
+    const bool runs = node && (node->inUse || !processOnlyUsed);
+    const bool twinRuns = twin && (twin->inUse || !other.processOnlyUsed);
+    if (runs && twinRuns && typeid(*node) == typeid(*twin)) {
+      node->processTogether(*twin);
+    } else {
+      if (runs) node->process();
+      if (twinRuns) twin->process();
+    }
+  }
+  if (tracksSounding) refreshSounding();
+  if (other.tracksSounding) other.refreshSounding();
 }
 
 void NodeGraph::refreshSounding() {

@@ -20,8 +20,11 @@ uint32_t advanceNoiseSeed(uint32_t seed, uint64_t steps);
 constexpr uint32_t kNoiseMultiplier = 1234567u;
 constexpr uint32_t kNoiseIncrement = 890123u;
 inline uint32_t nextNoiseSeed(uint32_t seed) { return seed * kNoiseMultiplier + kNoiseIncrement; }
+// The seed's bits a noise value keeps, and those it sets.
+constexpr uint32_t kNoiseKeptBits = 0x9E7F0000u;
+constexpr uint32_t kNoiseSetBits = 0x1E000000u;
 inline float denormalNoise(uint32_t seed) {
-  const uint32_t bits = (seed & 0x9E7F0000u) | 0x1E000000u;
+  const uint32_t bits = (seed & kNoiseKeptBits) | kNoiseSetBits;
   float noise;
   __builtin_memcpy(&noise, &bits, sizeof noise);
   return noise;

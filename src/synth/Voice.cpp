@@ -177,6 +177,41 @@ void Voice::blockDc(SignalBuffer& out, float coefficient, float* state, SignalBu
     for (int j = 0; j < frames; ++j) sum->channel[0][j] += out.channel[0][j];
 }
 
+namespace {
+
+// The four channels of two stereo voices, lane by lane: left and right of the first, then of
+// the second.
+typedef float Quad __attribute__((vector_size(16)));
+typedef uint32_t QuadSeeds __attribute__((vector_size(16)));
+
+}  // namespace
+
+void Voice::blockDcPair(SignalBuffer& a, float coefficientA, float* stateA, SignalBuffer& b, float coefficientB,
+                        float* stateB) {
+  const int frames = a.frameCount;
+  const uint32_t seedA = a.takeDenormalNoise(), seedB = b.takeDenormalNoise();
+  QuadSeeds seeds{seedA, advanceNoiseSeed(seedA, frames), seedB, advanceNoiseSeed(seedB, frames)};
+  Quad state{stateA[0], stateA[1], stateB[0], stateB[1]};
+  const Quad k{coefficientA, coefficientA, coefficientB, coefficientB};
+  float *aLeft = a.channel[0], *aRight = a.channel[1], *bLeft = b.channel[0], *bRight = b.channel[1];
+  for (int j = 0; j < frames; ++j) {
+    seeds = seeds * kNoiseMultiplier + kNoiseIncrement;
+    const QuadSeeds bits = (seeds & kNoiseKeptBits) | kNoiseSetBits;
+    Quad noise;
+    __builtin_memcpy(&noise, &bits, sizeof noise);
+    const Quad y = (Quad{aLeft[j], aRight[j], bLeft[j], bRight[j]} + noise) - state;
+    state += k * y;
+    aLeft[j] = y[0];
+    aRight[j] = y[1];
+    bLeft[j] = y[2];
+    bRight[j] = y[3];
+  }
+  stateA[0] = state[0];
+  stateA[1] = state[1];
+  stateB[0] = state[2];
+  stateB[1] = state[3];
+}
+
 void Voice::render(SignalBuffer& dest, bool fade) {
   bindStandIns();
   for (const auto& standIn : standIns_) {
@@ -191,7 +226,7 @@ void Voice::render(SignalBuffer& dest, bool fade) {
   noiseDrawsKnown_ = true;
 }
 
-SignalBuffer* Voice::renderOwn(int frames, bool fade, SignalBuffer* sum) {
+void Voice::preparePitch(int frames) {
   float blockEndPitch = static_cast<float>(note);
   if (!glideEnabled) {
     pitchSignal.channel[0][0] = static_cast<float>(note);
@@ -205,28 +240,60 @@ SignalBuffer* Voice::renderOwn(int frames, bool fade, SignalBuffer* sum) {
     blockEndPitch = glidePitch;
   }
   pitchSignal.endValue = blockEndPitch;
+}
 
+SignalBuffer* Voice::scaledOutput() {
+  Node* output = audioGraph.outputNode();
+  if (!output || !output->outputs[0]) return nullptr;
+  SignalBuffer& out = *output->outputs[0];
+  if (instrument->velocityMode == 1) {
+    float gain = std::pow(10.0f, (static_cast<float>(velocity) * 40.0f / 127.0f - 40.0f) / 20.0f);
+    for (int c = 0; c < out.channelCount; ++c)
+      for (int j = 0; j < 256; ++j) out.channel[c][j] *= gain;
+  }
+  return &out;
+}
+
+SignalBuffer* Voice::renderOwn(int frames, bool fade, SignalBuffer* sum) {
+  preparePitch(frames);
   modulationGraph.process();
   audioGraph.process();
-
-  SignalBuffer* result = nullptr;
-  Node* output = audioGraph.outputNode();
-  if (output && output->outputs[0]) {
-    SignalBuffer& out = *output->outputs[0];
-    if (instrument->velocityMode == 1) {
-      float gain = std::pow(10.0f, (static_cast<float>(velocity) * 40.0f / 127.0f - 40.0f) / 20.0f);
-      for (int c = 0; c < out.channelCount; ++c)
-        for (int j = 0; j < 256; ++j) out.channel[c][j] *= gain;
-    }
-    blockDc(out, dcCoefficient, dcState, fade ? nullptr : sum);
+  SignalBuffer* out = scaledOutput();
+  if (out) {
+    blockDc(*out, dcCoefficient, dcState, fade ? nullptr : sum);
     if (fade) {
-      out.fadeOut();
-      if (sum) out.addTo(*sum);
+      out->fadeOut();
+      if (sum) out->addTo(*sum);
     }
-    result = &out;
   }
   sounding = audioGraph.sounding;
-  return result;
+  return out;
+}
+
+void Voice::renderTogether(Voice* const* voices, int count, int frames, SignalBuffer** outputs) {
+  int i = 0;
+  for (; i + 1 < count; i += 2) {
+    Voice& a = *voices[i];
+    Voice& b = *voices[i + 1];
+    a.preparePitch(frames);
+    a.modulationGraph.process();
+    b.preparePitch(frames);
+    b.modulationGraph.process();
+    a.audioGraph.processTogether(b.audioGraph);
+    SignalBuffer* outA = a.scaledOutput();
+    SignalBuffer* outB = b.scaledOutput();
+    if (outA && outB && outA->channelCount == 2 && outB->channelCount == 2 && outA->frameCount == outB->frameCount) {
+      blockDcPair(*outA, a.dcCoefficient, a.dcState, *outB, b.dcCoefficient, b.dcState);
+    } else {
+      if (outA) blockDc(*outA, a.dcCoefficient, a.dcState, nullptr);
+      if (outB) blockDc(*outB, b.dcCoefficient, b.dcState, nullptr);
+    }
+    a.sounding = a.audioGraph.sounding;
+    b.sounding = b.audioGraph.sounding;
+    outputs[i] = outA;
+    outputs[i + 1] = outB;
+  }
+  if (i < count) outputs[i] = voices[i]->renderOwn(frames, false);
 }
 
 void Voice::update() {

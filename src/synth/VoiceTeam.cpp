@@ -53,26 +53,27 @@ void VoiceTeam::handOut(Voice* const* voices, const int* voiceIndices, SignalBuf
   std::copy(voices, voices + count, voices_);
   outputs_ = outputs;
   count_ = count;
+  tasks_ = (count + 1) / 2;
   frames_ = frames;
   const int64_t work = workNanos_.load(std::memory_order_relaxed);
   const int64_t longest = longestNanos_.load(std::memory_order_relaxed);
-  const int tasks = count + (leaderBusy ? 1 : 0);
+  const int tasks = tasks_ + (leaderBusy ? 1 : 0);
   membersWanted_.store(longest > 0 ? static_cast<int>(std::min<int64_t>(tasks, (work + longest - 1) / longest)) : tasks,
                        std::memory_order_relaxed);
   workNanos_.store(0, std::memory_order_relaxed);
   longestNanos_.store(0, std::memory_order_relaxed);
   handedOutAt_ = leaderBusy ? nanosecondsNow() : 0;
-  // Voice v goes to one member first, so that it stays with one thread while the team stays
-  // the same, and its state in that thread's cache: member v mod members, or, while the
-  // leader is busy, one of the helpers.
+  // A task goes to one member first, so that its voices stay with one thread while the team
+  // stays the same, and their state in that thread's cache: by its first voice v, member
+  // v mod members, or, while the leader is busy, one of the helpers.
   const int members = 32 - __builtin_clz(members_.load(std::memory_order_relaxed));
   const int first = leaderBusy && members > 1 ? 1 : 0;
   uint32_t preferred[kMaxMembers] = {};
-  for (int t = 0; t < count; ++t) preferred[first + voiceIndices[t] % (members - first)] |= 1u << t;
+  for (int t = 0; t < tasks_; ++t) preferred[first + voiceIndices[2 * t] % (members - first)] |= 1u << t;
   for (int m = 0; m < kMaxMembers; ++m) preferred_[m].store(preferred[m], std::memory_order_relaxed);
   done_.store(0, std::memory_order_relaxed);
   const uint64_t generation = (handOut_.load(std::memory_order_relaxed) >> 32) + 1;
-  const uint64_t unclaimed = count == 32 ? kTaskBits : (uint64_t{1} << count) - 1;
+  const uint64_t unclaimed = (uint64_t{1} << tasks_) - 1;
   handOut_.store(generation << 32 | unclaimed, std::memory_order_release);
   handOut_.notify_all();
 }
@@ -81,7 +82,7 @@ void VoiceTeam::finish() {
   if (handedOutAt_ != 0) countTask(nanosecondsNow() - handedOutAt_);
   for (int task; (task = claim(0)) >= 0;) renderTask(task);
   Spin spin;
-  for (int done; (done = done_.load(std::memory_order_acquire)) < count_;)
+  for (int done; (done = done_.load(std::memory_order_acquire)) < tasks_;)
     if (!spin.goOn()) done_.wait(done, std::memory_order_acquire);
 }
 
@@ -108,7 +109,8 @@ void VoiceTeam::countTask(int64_t nanos) {
 
 void VoiceTeam::renderTask(int task) {
   const int64_t start = nanosecondsNow();
-  outputs_[task] = voices_[task]->renderOwn(frames_, false);
+  const int voice = 2 * task;
+  Voice::renderTogether(voices_ + voice, std::min(2, count_ - voice), frames_, outputs_ + voice);
   countTask(nanosecondsNow() - start);
   done_.fetch_add(1, std::memory_order_release);
   done_.notify_one();

@@ -2,7 +2,8 @@
 // Threads that render the voices of one instrument side by side, block by block. The
 // thread rendering the instrument leads: for each block it hands out that block's voices,
 // one at a time, to itself and to whichever helpers have joined (meanwhile it may run the
-// previous block's instrument graph), and spins until every one is rendered; between blocks the helpers spin, so a hand-off costs a few cache-line
+// previous block's instrument graph), two voices to a task (rendered in lock-step,
+// Voice::renderTogether), and spins until every one is rendered; between blocks the helpers spin, so a hand-off costs a few cache-line
 // transfers, not a wake-up (only a helper that has waited long sleeps). Helpers may join and
 // leave at any block.
 
@@ -17,7 +18,7 @@ class VoiceTeam {
   static constexpr int kMaxVoices = 32;
   static constexpr int kMaxMembers = 32;  // the leader and at most 31 helpers
 
-  // Leader: hands out voices[0 ... count) of a block (renderOwn over `frames`); then
+  // Leader: hands out voices[0 ... count) of a block (as renderOwn over `frames`); then
   // finish() renders what no helper has taken and waits for the rest. On its return
   // outputs[i] holds voice i's block, and the voices' states are visible to the caller.
   // voiceIndices[i] is voice i's number in its instrument, which picks its thread.
@@ -40,16 +41,17 @@ class VoiceTeam {
   void help();
 
  private:
-  // Claims a voice of the current block for `member`, its own ones first; -1 when none is left.
+  // Claims a task of the current block for `member`, its own ones first; -1 when none is left.
   int claim(int member);
   void renderTask(int task);
   // Adds a task's time to the block's work.
   void countTask(int64_t nanos);
 
-  // Current block's hand-out: generation (high 32 bits) and one bit per voice not yet
-  // claimed, changed in one step so that a claim always belongs to its block.
+  // Current block's hand-out: generation (high 32 bits) and one bit per task not yet
+  // claimed, changed in one step so that a claim always belongs to its block. Task t renders
+  // voices 2t and 2t + 1 (the last one alone when their count is odd).
   alignas(64) std::atomic<uint64_t> handOut_{0};
-  std::atomic<uint32_t> preferred_[kMaxMembers] = {};  // per member: the voices that go to it first
+  std::atomic<uint32_t> preferred_[kMaxMembers] = {};  // per member: the tasks that go to it first
   alignas(64) std::atomic<int> done_{0};
   alignas(64) std::atomic<bool> open_{false};
   std::atomic<int> helpers_{0};
@@ -65,5 +67,6 @@ class VoiceTeam {
   Voice* voices_[kMaxVoices] = {};
   SignalBuffer** outputs_ = nullptr;
   int count_ = 0;
+  int tasks_ = 0;
   int frames_ = 0;
 };

@@ -158,6 +158,19 @@ const Wavetable& WavetableOscillator::tableFor(float f) {
 }
 
 void WavetableOscillator::process() {
+  renderOversampled();
+  decimator.downsample(oversampled, outputs[0]->channel);
+}
+
+void WavetableOscillator::processTogether(Node& twin) {
+  WavetableOscillator& other = static_cast<WavetableOscillator&>(twin);
+  renderOversampled();
+  other.renderOversampled();
+  HalfBandFilter::downsampleTwo(decimator, oversampled, outputs[0]->channel, other.decimator, other.oversampled,
+                                other.outputs[0]->channel);
+}
+
+void WavetableOscillator::renderOversampled() {
   if (owner->tablesDirty) owner->update();
   oversampled.clear();
   float* left = oversampled.channel[0];
@@ -202,7 +215,6 @@ void WavetableOscillator::process() {
     }
   }
   if (leftToRight) std::memcpy(right, left, sizeof(float) * kOversampledFrames);
-  decimator.downsample(oversampled, outputs[0]->channel);
 }
 
 void WavetableOscillator::renderCopy(int k, float offset, float* out) {

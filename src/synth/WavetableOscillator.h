@@ -30,6 +30,8 @@ class WavetableOscillator : public Node {
   WavetableOscillator(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
 
   void process() override;
+  // Two voices' oscillators decimate in one register.
+  void processTogether(Node& twin) override;
   // 1 coarse, 2 fine, 3 unison mode, 4 detune, 5 spread, 6 table mode, 7 stereo mode;
   // primary only: 8-16 the note bank's generator settings, 17 on the spectrum stages.
   void setParameter(int index, float value) override;
@@ -59,6 +61,8 @@ class WavetableOscillator : public Node {
   uint32_t phaseSeed = 0xCE2A1CCAu;
 
  private:
+  // The block at twice the rate, in `oversampled`, before the decimator halves it.
+  void renderOversampled();
   void resetPhases();
   float frequencyAt(int t) const;
   // Table of the bank in use for frequency f (a note-bank fetch may wait for the worker).

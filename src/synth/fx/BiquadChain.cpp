@@ -101,24 +101,24 @@ void runCascadePair(BiquadChain& left, BiquadChain& right, const float* inLeft, 
   }
 }
 
-// The S sections of both channels in the lanes of one vector: lane 2i + c runs section i
-// of channel c, section i one sample behind section i - 1, so that one step of the vector
-// moves every section of both channels on by a sample (lanes past 2S idle). Each lane does
-// the arithmetic of its section's own run. It pays on runs long enough to carry the steps at
-// either end, where some sections wait.
+// The S sections of C chains (the two channels of one filter, or of two voices' filters) in
+// the lanes of one vector: lane C i + c runs section i of chain c, section i one sample
+// behind section i - 1, so that one step of the vector moves every section of every chain on
+// by a sample (lanes past C S idle). Each lane does the arithmetic of its section's own run.
+// It pays on runs long enough to carry the steps at either end, where some sections wait.
 typedef float Lanes __attribute__((vector_size(16)));
 typedef float Lanes8 __attribute__((vector_size(32)));
 
-template <int S, typename V>
+template <int S, typename V, int C>
 struct SkewedSections {
   static constexpr int L = sizeof(V) / sizeof(float);
-  static_assert(2 * S <= L);
+  static_assert(C * S <= L);
 
-  [[gnu::always_inline]] SkewedSections(BiquadChain& left, BiquadChain& right, int n) {
-    for (int lane = 2 * S; lane < L; ++lane) lanes.a0[lane] = 1.0f;
-    for (int lane = 0; lane < 2 * S; ++lane) {
-      BiquadChain& chain = lane % 2 == 0 ? left : right;
-      const SectionRun run(chain.current[lane / 2], chain.target[lane / 2], n);
+  [[gnu::always_inline]] SkewedSections(BiquadChain* const* chains, int n) {
+    for (int lane = C * S; lane < L; ++lane) lanes.a0[lane] = 1.0f;
+    for (int lane = 0; lane < C * S; ++lane) {
+      BiquadChain& chain = *chains[lane % C];
+      const SectionRun run(chain.current[lane / C], chain.target[lane / C], n);
       lanes.a0[lane] = run.a0, lanes.b0[lane] = run.b0, lanes.b1[lane] = run.b1, lanes.b2[lane] = run.b2;
       lanes.a1[lane] = run.a1, lanes.a2[lane] = run.a2, lanes.db0[lane] = run.db0, lanes.db1[lane] = run.db1;
       lanes.db2[lane] = run.db2, lanes.da1[lane] = run.da1, lanes.da2[lane] = run.da2;
@@ -126,12 +126,12 @@ struct SkewedSections {
     }
   }
 
-  [[gnu::always_inline]] void store(BiquadChain& left, BiquadChain& right) const {
-    for (int lane = 0; lane < 2 * S; ++lane) {
+  [[gnu::always_inline]] void store(BiquadChain* const* chains) const {
+    for (int lane = 0; lane < C * S; ++lane) {
       SectionRun run;
       run.b0 = lanes.b0[lane], run.b1 = lanes.b1[lane], run.b2 = lanes.b2[lane];
       run.a1 = lanes.a1[lane], run.a2 = lanes.a2[lane], run.z1 = lanes.z1[lane], run.z2 = lanes.z2[lane];
-      run.store((lane % 2 == 0 ? left : right).current[lane / 2]);
+      run.store(chains[lane % C]->current[lane / C]);
     }
   }
 
@@ -146,8 +146,8 @@ struct SkewedSections {
   [[gnu::always_inline]] V partialStep(V x, int first, int last) {
     const Recursion<V> before = lanes;
     const V y = lanes.template step<kScaled>(x);
-    for (int lane = 0; lane < 2 * S; ++lane) {
-      if (lane / 2 >= first && lane / 2 <= last) continue;
+    for (int lane = 0; lane < C * S; ++lane) {
+      if (lane / C >= first && lane / C <= last) continue;
       lanes.b0[lane] = before.b0[lane], lanes.b1[lane] = before.b1[lane], lanes.b2[lane] = before.b2[lane];
       lanes.a1[lane] = before.a1[lane], lanes.a2[lane] = before.a2[lane];
       lanes.z1[lane] = before.z1[lane], lanes.z2[lane] = before.z2[lane];
@@ -155,29 +155,40 @@ struct SkewedSections {
     return y;
   }
 
-  // Each section's output moved up to the next section's lanes, the new samples in lanes 0 and 1.
+  // Each section's output moved up to the next section's lanes, the new samples in lanes 0 ... C - 1.
   template <size_t... I>
   [[gnu::always_inline]] static V passOn(V y, V input, std::index_sequence<I...>) {
-    return __builtin_shufflevector(y, input, (I < 2 ? L + I : I - 2)...);
+    return __builtin_shufflevector(y, input, (I < C ? L + I : I - C)...);
   }
   [[gnu::always_inline]] static V passOn(V y, V input) { return passOn(y, input, std::make_index_sequence<L>()); }
 
   template <bool kScaled>
-  [[gnu::always_inline]] void run(const float* inLeft, float* outLeft, const float* inRight, float* outRight, int n) {
+  [[gnu::always_inline]] void run(const float* const* in, float* const* out, int n) {
     // Step t takes section i to sample t - i; outside 0 ... n - 1 a section stays.
+    // The chains' pointers in registers, the samples going into and out of the lanes one by one.
+    const float* from[C];
+    float* to[C];
+    for (int c = 0; c < C; ++c) from[c] = in[c], to[c] = out[c];
     V y{};
-    auto partial = [&](int t) __attribute__((always_inline)) {
+    auto inputAt = [&](int t) __attribute__((always_inline)) {
       V input{};
-      if (t < n) input[0] = inLeft[t], input[1] = inRight[t];
-      y = partialStep<kScaled>(passOn(y, input), std::max(0, t - n + 1), std::min(S - 1, t));
-      if (t >= S - 1) outLeft[t - S + 1] = y[2 * S - 2], outRight[t - S + 1] = y[2 * S - 1];
+#pragma GCC unroll 4
+      for (int c = 0; c < C; ++c) input[c] = from[c][t];
+      return input;
+    };
+    auto output = [&](int t) __attribute__((always_inline)) {
+#pragma GCC unroll 4
+      for (int c = 0; c < C; ++c) to[c][t - S + 1] = y[C * (S - 1) + c];
+    };
+    auto partial = [&](int t) __attribute__((always_inline)) {
+      y = partialStep<kScaled>(passOn(y, t < n ? inputAt(t) : V{}), std::max(0, t - n + 1), std::min(S - 1, t));
+      if (t >= S - 1) output(t);
     };
     int t = 0;
     for (; t < S - 1; ++t) partial(t);
     for (; t < n; ++t) {
-      y = lanes.template step<kScaled>(passOn(y, V{inLeft[t], inRight[t]}));
-      outLeft[t - S + 1] = y[2 * S - 2];
-      outRight[t - S + 1] = y[2 * S - 1];
+      y = lanes.template step<kScaled>(passOn(y, inputAt(t)));
+      output(t);
     }
     for (; t < n + S - 1; ++t) partial(t);
   }
@@ -185,15 +196,24 @@ struct SkewedSections {
   Recursion<V> lanes{};
 };
 
-template <int S, typename V>
-[[gnu::always_inline]] inline void runSkewedPair(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,
-                   const float* inRight, float* outRight, int n) {
-  SkewedSections<S, V> sections(left, right, n);
+template <int S, typename V, int C>
+[[gnu::always_inline]] inline void runSkewed(BiquadChain* const* chains, const float* const* in, float* const* out,
+                                             int n) {
+  SkewedSections<S, V, C> sections(chains, n);
   if (sections.unit())
-    sections.template run<false>(inLeft, outLeft, inRight, outRight, n);
+    sections.template run<false>(in, out, n);
   else
-    sections.template run<true>(inLeft, outLeft, inRight, outRight, n);
-  sections.store(left, right);
+    sections.template run<true>(in, out, n);
+  sections.store(chains);
+}
+
+template <int S, typename V>
+[[gnu::always_inline]] inline void runSkewedPair(BiquadChain& left, BiquadChain& right, const float* inLeft,
+                                                 float* outLeft, const float* inRight, float* outRight, int n) {
+  BiquadChain* const chains[2] = {&left, &right};
+  const float* const in[2] = {inLeft, inRight};
+  float* const out[2] = {outLeft, outRight};
+  runSkewed<S, V, 2>(chains, in, out, n);
 }
 
 void runSkewedPair2(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,
@@ -211,6 +231,16 @@ __attribute__((target("avx"))) void runSkewedPair3(BiquadChain& left, BiquadChai
 __attribute__((target("avx"))) void runSkewedPair4(BiquadChain& left, BiquadChain& right, const float* inLeft,
                                                    float* outLeft, const float* inRight, float* outRight, int n) {
   runSkewedPair<4, Lanes8>(left, right, inLeft, outLeft, inRight, outRight, n);
+}
+
+// Four chains of one section in four lanes; of two sections in eight, with AVX.
+void runSkewedFour1(BiquadChain* const* chains, const float* const* in, float* const* out, int n) {
+  runSkewed<1, Lanes, 4>(chains, in, out, n);
+}
+
+__attribute__((target("avx"))) void runSkewedFour2(BiquadChain* const* chains, const float* const* in,
+                                                   float* const* out, int n) {
+  runSkewed<2, Lanes8, 4>(chains, in, out, n);
 }
 
 // Asked once, while the program starts (hence the explicit detection).
@@ -236,6 +266,16 @@ void BiquadChain::run(const float* input, float* output, int n) {
     runSection(current[i], target[i], from, to, n);
     std::swap(a, b);
   }
+}
+
+void BiquadChain::runFour(BiquadChain* const* chains, const float* const* in, float* const* out, int n) {
+  const int sections = chains[0]->sectionCount;
+  bool same = true;
+  for (int c = 1; c < 4; ++c) same = same && chains[c]->sectionCount == sections;
+  if (same && sections == 1) return runSkewedFour1(chains, in, out, n);
+  if (same && sections == 2 && n >= kSkewedRun && kEightLanes) return runSkewedFour2(chains, in, out, n);
+  runPair(*chains[0], *chains[1], in[0], out[0], in[1], out[1], n);
+  runPair(*chains[2], *chains[3], in[2], out[2], in[3], out[3], n);
 }
 
 void BiquadChain::runPair(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,

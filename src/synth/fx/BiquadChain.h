@@ -28,6 +28,9 @@ class BiquadChain {
   // side by side in one loop.
   static void runPair(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,
                       const float* inRight, float* outRight, int n);
+  // Runs four chains (the two channels of two voices' filters) as each run() would, their
+  // sections in the lanes of one register where they have the same count.
+  static void runFour(BiquadChain* const* chains, const float* const* in, float* const* out, int n);
   void setSampleRate(float rate) { sampleRate = rate; }
 
   BiquadSection current[kMaxSections];

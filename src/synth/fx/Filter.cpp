@@ -293,45 +293,96 @@ void Filter::refineSegments(int& points, int& length) const {
   }
 }
 
-void Filter::process() {
-  if (!inUse) return;
-  SignalBuffer* in = passedInput();
-  if (!in) return;
-  SignalBuffer* out = outputs[0];
-  in->addDenormalNoise();
-  int points, length;
-  modulationResolution(points, length);
-  refineSegments(points, length);
-  segmentLength = length;
-
-  float gain = startGain;
+bool Filter::beginBlock(Block& block) {
+  if (!inUse) return false;
+  block.in = passedInput();
+  if (!block.in) return false;
+  block.in->addDenormalNoise();
+  modulationResolution(block.points, block.length);
+  refineSegments(block.points, block.length);
+  segmentLength = block.length;
+  block.gain = startGain;
   if (resetPending) {
     Settings s = evaluate(0);
     designChains(s, true);
-    gain = startGain = compensationGain(s);
+    block.gain = startGain = compensationGain(s);
   }
-  float* yLeft = out->channel[0];
-  float* yRight = out->channel[1];
-  for (int i = 0; i < points; ++i) {
-    int begin = i * length, end = begin + length;
-    Settings s = evaluate(end);
-    designChains(s, false);
-    BiquadChain::runPair(left, right, in->channel[0] + begin, yLeft + begin, in->channel[1] + begin,
-                         yRight + begin, length);
-    float step = (compensationGain(s) - gain) / static_cast<float>(length);
-    if (rampStandsStill(gain, step)) {  // a steady filter
-      scaleSamples(yLeft + begin, gain, length);
-      scaleSamples(yRight + begin, gain, length);
-    } else {
-      for (int j = begin; j < end; ++j) {
-        yLeft[j] *= gain;
-        yRight[j] *= gain;
-        gain += step;
-      }
+  return true;
+}
+
+Filter::Settings Filter::designSegment(const Block& block, int i) {
+  Settings s = evaluate((i + 1) * block.length);
+  designChains(s, false);
+  return s;
+}
+
+void Filter::runSegment(const Block& block, int i) {
+  const int begin = i * block.length;
+  BiquadChain::runPair(left, right, block.in->channel[0] + begin, outputs[0]->channel[0] + begin,
+                       block.in->channel[1] + begin, outputs[0]->channel[1] + begin, block.length);
+}
+
+void Filter::finishSegment(Block& block, int i, const Settings& s) {
+  const int length = block.length, begin = i * length, end = begin + length;
+  float* yLeft = outputs[0]->channel[0];
+  float* yRight = outputs[0]->channel[1];
+  float gain = block.gain;
+  float step = (compensationGain(s) - gain) / static_cast<float>(length);
+  if (rampStandsStill(gain, step)) {  // a steady filter
+    scaleSamples(yLeft + begin, gain, length);
+    scaleSamples(yRight + begin, gain, length);
+  } else {
+    for (int j = begin; j < end; ++j) {
+      yLeft[j] *= gain;
+      yRight[j] *= gain;
+      gain += step;
     }
-    lastFrequency = s.frequency;
-    lastResonance = s.resonance;
   }
+  block.gain = gain;
+  lastFrequency = s.frequency;
+  lastResonance = s.resonance;
+}
+
+void Filter::endBlock(const Block& block) {
   resetPending = false;
-  startGain = gain;
+  startGain = block.gain;
+}
+
+void Filter::renderSegments(Block& block) {
+  for (int i = 0; i < block.points; ++i) {
+    const Settings s = designSegment(block, i);
+    runSegment(block, i);
+    finishSegment(block, i, s);
+  }
+  endBlock(block);
+}
+
+void Filter::process() {
+  Block block;
+  if (beginBlock(block)) renderSegments(block);
+}
+
+void Filter::processTogether(Node& twin) {
+  Filter& other = static_cast<Filter&>(twin);
+  Block mine, theirs;
+  const bool runs = beginBlock(mine), twinRuns = other.beginBlock(theirs);
+  if (!runs || !twinRuns || mine.points != theirs.points) {
+    if (runs) renderSegments(mine);
+    if (twinRuns) other.renderSegments(theirs);
+    return;
+  }
+  for (int i = 0; i < mine.points; ++i) {
+    const Settings s = designSegment(mine, i), t = other.designSegment(theirs, i);
+    const int begin = i * mine.length;
+    BiquadChain* chains[4] = {&left, &right, &other.left, &other.right};
+    const float* in[4] = {mine.in->channel[0] + begin, mine.in->channel[1] + begin, theirs.in->channel[0] + begin,
+                          theirs.in->channel[1] + begin};
+    float* out[4] = {outputs[0]->channel[0] + begin, outputs[0]->channel[1] + begin,
+                     other.outputs[0]->channel[0] + begin, other.outputs[0]->channel[1] + begin};
+    BiquadChain::runFour(chains, in, out, mine.length);
+    finishSegment(mine, i, s);
+    other.finishSegment(theirs, i, t);
+  }
+  endBlock(mine);
+  other.endBlock(theirs);
 }

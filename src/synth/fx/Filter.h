@@ -20,6 +20,8 @@ class Filter : public Node {
   Filter(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode, bool peakStage);
 
   void process() override;
+  // Two voices' filters of the same segments run their four chains in one register.
+  void processTogether(Node& twin) override;
   void setParameter(int index, float value) override;
   void noteOn(int note, int velocity) override;
   void setSampleRate(float rate) override;
@@ -52,6 +54,21 @@ class Filter : public Node {
   struct Settings {
     double frequency, bandwidth, resonance, width, cutoff;
   };
+
+  // A block's run: the input (with its denormal noise), the segments and the gain reached.
+  struct Block {
+    SignalBuffer* in = nullptr;
+    int points = 1, length = 256;
+    float gain = 0.0f;
+  };
+  // process() in steps: false when there is nothing to filter; segment i designed (its
+  // settings returned), run through the chains and scaled by the compensation gain.
+  bool beginBlock(Block& block);
+  Settings designSegment(const Block& block, int i);
+  void runSegment(const Block& block, int i);
+  void finishSegment(Block& block, int i, const Settings& s);
+  void endBlock(const Block& block);
+  void renderSegments(Block& block);
 
   Settings evaluate(int t) const;
   float compensationGain(const Settings& s) const;

@@ -1,5 +1,9 @@
 #include "synth/fx/HalfBandFilter.h"
 
+// The eight-float vectors stay inside this file's functions, so the ABI that passing them
+// would have does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <cmath>
 #include <numbers>
 
@@ -79,37 +83,42 @@ namespace {
 // Four lanes of one vector register hold path A of the left and right channel and path B
 // of both: section k of the vector runs coefficient 2k in the A lanes and 2k + 1 in the B
 // lanes. Every lane does the same single-precision arithmetic as one path of one channel
-// at a time, and the states stay in registers for the whole block.
+// at a time, and the states stay in registers for the whole block. Eight lanes hold two
+// filters so, lanes 4f ... 4f + 3 filter f's.
 typedef float Lanes __attribute__((vector_size(16)));
+typedef float Lanes8 __attribute__((vector_size(32)));
 
-template <int S>
+template <int S, typename V = Lanes>
 struct LaneSections {
-  Lanes c[S], in[S], out[S];
+  static constexpr int kFilters = sizeof(V) / sizeof(float) / 4;
+  V c[S], in[S], out[S];
 
-  explicit LaneSections(const HalfBandFilter& filter) {
+  explicit LaneSections(HalfBandFilter* const* filters) {
     for (int k = 0; k < S; ++k) {
-      int a = 2 * k, b = 2 * k + 1;
-      c[k] = Lanes{filter.coefficients[a], filter.coefficients[a], filter.coefficients[b], filter.coefficients[b]};
-      in[k] = Lanes{filter.inputStates[0][a], filter.inputStates[1][a], filter.inputStates[0][b],
-                    filter.inputStates[1][b]};
-      out[k] = Lanes{filter.outputStates[0][a], filter.outputStates[1][a], filter.outputStates[0][b],
-                     filter.outputStates[1][b]};
+      for (int lane = 0; lane < 4 * kFilters; ++lane) {
+        const HalfBandFilter& filter = *filters[lane / 4];
+        const int channel = lane % 2, section = 2 * k + lane % 4 / 2;
+        c[k][lane] = filter.coefficients[section];
+        in[k][lane] = filter.inputStates[channel][section];
+        out[k][lane] = filter.outputStates[channel][section];
+      }
     }
   }
-  void store(HalfBandFilter& filter) const {
+  void store(HalfBandFilter* const* filters) const {
     for (int k = 0; k < S; ++k) {
-      for (int lane = 0; lane < 4; ++lane) {
-        int channel = lane % 2, section = 2 * k + lane / 2;
+      for (int lane = 0; lane < 4 * kFilters; ++lane) {
+        HalfBandFilter& filter = *filters[lane / 4];
+        const int channel = lane % 2, section = 2 * k + lane % 4 / 2;
         filter.inputStates[channel][section] = in[k][lane];
         filter.outputStates[channel][section] = out[k][lane];
       }
     }
   }
-  Lanes run(Lanes x) {
+  V run(V x) {
     // Unrolled, so that the states stay in registers rather than going through memory.
 #pragma GCC unroll 10
     for (int k = 0; k < S; ++k) {
-      Lanes y = in[k] + (x - out[k]) * c[k];
+      V y = in[k] + (x - out[k]) * c[k];
       in[k] = x;
       out[k] = y;
       x = y;
@@ -120,7 +129,8 @@ struct LaneSections {
 
 template <int S>
 void upsampleLanes(HalfBandFilter& filter, const SignalBuffer& source, SignalBuffer& destination) {
-  LaneSections<S> sections(filter);
+  HalfBandFilter* const filters[1] = {&filter};
+  LaneSections<S> sections(filters);
   const float *left = source.channel[0], *right = source.channel[1];
   float *outLeft = destination.channel[0], *outRight = destination.channel[1];
   for (int j = 0; j < source.frameCount; ++j) {
@@ -130,12 +140,13 @@ void upsampleLanes(HalfBandFilter& filter, const SignalBuffer& source, SignalBuf
     outLeft[2 * j + 1] = y[2];
     outRight[2 * j + 1] = y[3];
   }
-  sections.store(filter);
+  sections.store(filters);
 }
 
 template <int S>
 void downsampleLanes(HalfBandFilter& filter, const SignalBuffer& source, float* const* destination) {
-  LaneSections<S> sections(filter);
+  HalfBandFilter* const filters[1] = {&filter};
+  LaneSections<S> sections(filters);
   const float *left = source.channel[0], *right = source.channel[1];
   for (int j = 0; j < source.frameCount / 2; ++j) {
     // Path A takes the second sample of the pair, path B the first.
@@ -143,8 +154,33 @@ void downsampleLanes(HalfBandFilter& filter, const SignalBuffer& source, float* 
     destination[0][j] = 0.5f * (y[0] + y[2]);
     destination[1][j] = 0.5f * (y[1] + y[3]);
   }
-  sections.store(filter);
+  sections.store(filters);
 }
+
+// Two filters' downsampling in the eight lanes of one AVX register.
+__attribute__((target("avx"))) void downsampleTwoLanes(HalfBandFilter* const* filters, const SignalBuffer* const* sources,
+                                                       float* const* const* destinations) {
+  LaneSections<3, Lanes8> sections(filters);
+  const float *aLeft = sources[0]->channel[0], *aRight = sources[0]->channel[1];
+  const float *bLeft = sources[1]->channel[0], *bRight = sources[1]->channel[1];
+  float *outALeft = destinations[0][0], *outARight = destinations[0][1];
+  float *outBLeft = destinations[1][0], *outBRight = destinations[1][1];
+  for (int j = 0; j < sources[0]->frameCount / 2; ++j) {
+    const Lanes8 y = sections.run(Lanes8{aLeft[2 * j + 1], aRight[2 * j + 1], aLeft[2 * j], aRight[2 * j],
+                                         bLeft[2 * j + 1], bRight[2 * j + 1], bLeft[2 * j], bRight[2 * j]});
+    outALeft[j] = 0.5f * (y[0] + y[2]);
+    outARight[j] = 0.5f * (y[1] + y[3]);
+    outBLeft[j] = 0.5f * (y[4] + y[6]);
+    outBRight[j] = 0.5f * (y[5] + y[7]);
+  }
+  sections.store(filters);
+}
+
+// Asked once, while the program starts (hence the explicit detection).
+const bool kEightLanes = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
 
 }  // namespace
 
@@ -174,4 +210,17 @@ void HalfBandFilter::downsample(const SignalBuffer& source, float* const* destin
       out[j] = 0.5f * (a + b);
     }
   }
+}
+
+void HalfBandFilter::downsampleTwo(HalfBandFilter& a, const SignalBuffer& sourceA, float* const* destinationA,
+                                   HalfBandFilter& b, const SignalBuffer& sourceB, float* const* destinationB) {
+  if (kEightLanes && a.count == 6 && b.count == 6 && sourceA.channelCount == 2 && sourceB.channelCount == 2 &&
+      sourceA.frameCount == sourceB.frameCount) {
+    HalfBandFilter* const filters[2] = {&a, &b};
+    const SignalBuffer* const sources[2] = {&sourceA, &sourceB};
+    float* const* const destinations[2] = {destinationA, destinationB};
+    return downsampleTwoLanes(filters, sources, destinations);
+  }
+  a.downsample(sourceA, destinationA);
+  b.downsample(sourceB, destinationB);
 }

@@ -23,6 +23,10 @@ class HalfBandFilter {
   void upsample(SignalBuffer& source, SignalBuffer& destination);
   // Every pair of source samples of each channel yields one sample of destination[c].
   void downsample(const SignalBuffer& source, float* const* destination);
+  // a.downsample(sourceA, destinationA) and b.downsample(sourceB, destinationB), the two in
+  // one register where they have the same design.
+  static void downsampleTwo(HalfBandFilter& a, const SignalBuffer& sourceA, float* const* destinationA,
+                            HalfBandFilter& b, const SignalBuffer& sourceB, float* const* destinationB);
 
   float coefficients[kMaxCoefficients] = {};
   float inputStates[2][kMaxCoefficients] = {};
