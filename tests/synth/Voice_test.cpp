@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "InstrumentTestKit.h"
+#include "PatchTestKit.h"
 #include "synth/VoiceNodes.h"
 
 namespace {
@@ -351,6 +354,146 @@ TEST(VoiceDcBlocker, OnePassIsTheNoiseTheFilterAndTheSumInTurn) {
           ASSERT_EQ(out.noiseSeed, expected.noiseSeed) << where;
           ASSERT_EQ(out.noiseDraws, expected.noiseDraws) << where;
         }
+      }
+    }
+  }
+  std::fesetround(FE_TONEAREST);
+}
+
+// Two voices' blocks through the paired DC blockers give what each voice's own blockDc
+// gives: outputs, states, seeds and draw counts, for different contents, seeds, states and
+// coefficients (a lane that took the other voice's shows), tiny blocks where the noise
+// moves the last bits, under both roundings.
+TEST(VoiceDcBlocker, PairIsEachVoiceOnItsOwn) {
+  auto fill = [](SignalBuffer& b, uint32_t seed, float scale) {
+    for (int c = 0; c < b.channelCount; ++c)
+      for (int j = 0; j < b.frameCount; ++j) {
+        seed = seed * 1234567u + 890123u;
+        b.channel[c][j] = scale * static_cast<float>(static_cast<int32_t>(seed)) / 2147483648.0f;
+      }
+  };
+  auto same = [](const SignalBuffer& a, const SignalBuffer& b) {
+    for (int c = 0; c < a.channelCount; ++c)
+      if (std::memcmp(a.channel[c], b.channel[c], sizeof(float) * a.frameCount) != 0) return false;
+    return true;
+  };
+  const float k[2] = {5.0f / 44100.0f * 2.0f * 3.14159265f, 5.0f / 48000.0f * 2.0f * 3.14159265f};
+  for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
+    std::fesetround(rounding);
+    SignalBuffer pair[2], alone[2];
+    float pairState[2][2] = {{0.25f, -1e-30f}, {-0.125f, 3e-31f}};
+    float aloneState[2][2] = {{0.25f, -1e-30f}, {-0.125f, 3e-31f}};
+    for (int v = 0; v < 2; ++v) {
+      pair[v].init(2, 256), alone[v].init(2, 256);
+      pair[v].noiseSeed = alone[v].noiseSeed = 0x12345678u + 977u * v;
+    }
+    for (float scale : {1.0f, 1e-35f, 0.5f}) {
+      for (int v = 0; v < 2; ++v) fill(pair[v], 3 + v, scale), fill(alone[v], 3 + v, scale);
+      Voice::blockDcPair(pair[0], k[0], pairState[0], pair[1], k[1], pairState[1]);
+      for (int v = 0; v < 2; ++v) {
+        Voice::blockDc(alone[v], k[v], aloneState[v], nullptr);
+        const std::string where = "voice " + std::to_string(v) + ", scale " + std::to_string(scale);
+        ASSERT_TRUE(same(pair[v], alone[v])) << where;
+        ASSERT_EQ(std::memcmp(pairState[v], aloneState[v], sizeof pairState[v]), 0) << where;
+        ASSERT_EQ(pair[v].noiseSeed, alone[v].noiseSeed) << where;
+        ASSERT_EQ(pair[v].noiseDraws, alone[v].noiseDraws) << where;
+      }
+    }
+  }
+  std::fesetround(FE_TONEAREST);
+}
+
+struct LockStepNote {
+  int block, note, velocity;  // velocity 0: note off
+};
+
+// One voice, then two, three, five and eight at once, some released while others go on (a
+// pair's partner stops, the pairs form anew), a sounding note struck again (its old block
+// fades in the tail), the last ones left to ring out, and a chord after the silence.
+const LockStepNote kLockStepNotes[] = {
+    {0, 48, 100}, {4, 55, 90},  {8, 60, 80},  {12, 64, 70},  {12, 67, 110}, {18, 43, 60},  {18, 71, 127},
+    {18, 74, 50}, {26, 55, 0},  {29, 48, 0},  {29, 67, 0},   {33, 60, 120}, {37, 43, 0},   {37, 71, 0},
+    {40, 74, 0},  {44, 64, 0},  {44, 60, 0},  {120, 50, 90}, {120, 53, 90}, {120, 57, 90}, {140, 50, 0},
+    {140, 53, 0}, {140, 57, 0}};
+
+// The voice graphs of the lock-step test, one per case: what pairs up and what falls back.
+enum class LockStepPatch {
+  kWavetableLowPass,   // four detuned copies, a gliding two-section filter moved by a fast LFO
+  kSawBandPass,        // three sections (the channel pairs one after the other), velocity gain
+  kStereoHighPass,     // two stereo phases, a steady two-section high-pass
+};
+
+void buildLockStepPatch(Patch& patch, LockStepPatch which) {
+  const bool wavetable = which != LockStepPatch::kSawBandPass;
+  patch.create(0, wavetable ? 16 : 0, 0);
+  if (wavetable) {
+    patch.set(0, 0, 3, which == LockStepPatch::kWavetableLowPass ? 2.0f : 3.0f);  // unison mode
+    patch.set(0, 0, 4, 1.2f);                                                      // detune
+    patch.set(0, 0, 5, 0.5f);                                                      // spread
+    patch.set(0, 0, 17, 1.0f);                                                     // a saw series
+  }
+  patch.create(0, 1, 1);
+  patch.connect(0, 0, 1);
+  const float filter[3][4] = {{0, 1, 30, 6}, {2, 1, 20, 3}, {1, 0, -10, 2}};  // type, slope, cutoff, resonance
+  for (int p = 0; p < 4; ++p) patch.set(0, 1, p + 1, filter[static_cast<int>(which)][p]);
+  patch.create(0, 2, 2);
+  patch.connect(0, 1, 2);
+  patch.set(0, 2, 2, 1.0f);   // release mode: timed to zero, so the voices end
+  patch.set(0, 2, 7, -6.0f);  // sustain level, dB
+  patch.set(0, 2, 8, 0.3f);   // release time
+  patch.create(0, 5, 32);
+  patch.connect(0, 2, 32);
+  if (which == LockStepPatch::kWavetableLowPass) {
+    patch.create(2, 0, 16);     // a voice LFO, its phase from the note's start
+    patch.set(2, 16, 3, 7.0f);  // rate, Hz
+    patch.set(2, 16, 4, 1.0f);
+    patch.route(0, 1, 1, 16, 24.0f);
+  }
+  if (which == LockStepPatch::kSawBandPass) patch.instrument.queueParameter(3000000 + 5 * 10, 1.0f);  // velocity mode
+  patch.create(1, 5, 29);
+  patch.connect(1, 0, 29);
+}
+
+std::vector<float> renderLockStepNotes(LockStepPatch which, int rounding, bool lockStep) {
+  restartBufferSeeds();
+  Patch patch;
+  std::fesetround(rounding);
+  buildLockStepPatch(patch, which);
+  patch.instrument.voicesInLockStep = lockStep;
+  std::vector<float> samples;
+  for (int b = 0; b < 200; ++b) {
+    for (const LockStepNote& e : kLockStepNotes) {
+      if (e.block != b) continue;
+      if (e.velocity > 0)
+        patch.instrument.queueNoteOn(e.note, e.velocity);
+      else
+        patch.instrument.queueNoteOff(e.note);
+    }
+    patch.render();
+    for (int c = 0; c < 2; ++c) samples.insert(samples.end(), patch.block.channel[c], patch.block.channel[c] + 256);
+  }
+  return samples;
+}
+
+// Voices rendered two at a time in lock-step give the bits of voices rendered one after
+// another: a table of patches, one to eight voices (odd counts too), voices ending while
+// their partners go on, under both roundings.
+TEST(VoiceLockStep, KeepsTheBitsOfVoicesOneByOne) {
+  for (LockStepPatch which :
+       {LockStepPatch::kWavetableLowPass, LockStepPatch::kSawBandPass, LockStepPatch::kStereoHighPass}) {
+    for (int rounding : {FE_TOWARDZERO, FE_TONEAREST}) {
+      const std::vector<float> oneByOne = renderLockStepNotes(which, rounding, false);
+      float peak = 0.0f;
+      for (float x : oneByOne) peak = std::max(peak, std::fabs(x));
+      ASSERT_GT(peak, 0.01f) << static_cast<int>(which);
+      const std::vector<float> together = renderLockStepNotes(which, rounding, true);
+      ASSERT_EQ(together.size(), oneByOne.size());
+      for (size_t i = 0; i < oneByOne.size(); ++i) {
+        uint32_t a, b;
+        std::memcpy(&a, &oneByOne[i], sizeof a);
+        std::memcpy(&b, &together[i], sizeof b);
+        ASSERT_EQ(a, b) << "patch " << static_cast<int>(which) << ", rounding " << rounding << ", block "
+                        << i / 512 << ", channel " << i / 256 % 2 << ", frame " << i % 256;
       }
     }
   }

@@ -93,7 +93,7 @@ struct LaneSections {
   static constexpr int kFilters = sizeof(V) / sizeof(float) / 4;
   V c[S], in[S], out[S];
 
-  explicit LaneSections(HalfBandFilter* const* filters) {
+  [[gnu::always_inline]] explicit LaneSections(HalfBandFilter* const* filters) {
     for (int k = 0; k < S; ++k) {
       for (int lane = 0; lane < 4 * kFilters; ++lane) {
         const HalfBandFilter& filter = *filters[lane / 4];
@@ -104,7 +104,7 @@ struct LaneSections {
       }
     }
   }
-  void store(HalfBandFilter* const* filters) const {
+  [[gnu::always_inline]] void store(HalfBandFilter* const* filters) const {
     for (int k = 0; k < S; ++k) {
       for (int lane = 0; lane < 4 * kFilters; ++lane) {
         HalfBandFilter& filter = *filters[lane / 4];
@@ -114,7 +114,7 @@ struct LaneSections {
       }
     }
   }
-  V run(V x) {
+  [[gnu::always_inline]] V run(V x) {
     // Unrolled, so that the states stay in registers rather than going through memory.
 #pragma GCC unroll 10
     for (int k = 0; k < S; ++k) {

@@ -84,6 +84,45 @@ TEST(BiquadChain, PairRunIsEachChannelsOwnRun) {
   std::fesetround(FE_TONEAREST);
 }
 
+// Two voices' filters run as four chains give what each chain's own run gives, bit for bit:
+// equal section counts (the lanes of one register where they fit) and mixed ones, short and
+// whole runs, a0 at 1 and not, under both roundings. Every chain starts from its own
+// coefficients and state, so a lane that took another chain's shows.
+TEST(BiquadChain, FourChainRunIsEachChainsOwnRun) {
+  const int counts[][4] = {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {4, 4, 4, 4}, {5, 5, 5, 5}, {2, 2, 3, 3},
+                           {2, 3, 2, 3}};
+  for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
+    std::fesetround(rounding);
+    for (const auto& count : counts) {
+      for (int n : {1, 15, 16, 100, 256}) {
+        for (double a0 : {1.0, 0.75}) {
+          BiquadChain chains[4], solo[4];
+          std::vector<float> in[4], out[4], soloOut[4];
+          for (int c = 0; c < 4; ++c) {
+            chains[c] = solo[c] = gliding(count[c], 17u * c + 5u * count[c], a0);
+            in[c] = noise(n, 3 + c);
+            out[c].assign(n, 0.0f);
+            soloOut[c].assign(n, 0.0f);
+            solo[c].run(in[c].data(), soloOut[c].data(), n);
+          }
+          BiquadChain* const pointers[4] = {&chains[0], &chains[1], &chains[2], &chains[3]};
+          const float* const from[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+          float* const to[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+          BiquadChain::runFour(pointers, from, to, n);
+          for (int c = 0; c < 4; ++c) {
+            const std::string where = "sections " + std::to_string(count[0]) + std::to_string(count[2]) + ", " +
+                                      std::to_string(n) + " samples, a0 " + std::to_string(a0) + ", chain " +
+                                      std::to_string(c);
+            EXPECT_EQ(std::memcmp(out[c].data(), soloOut[c].data(), n * sizeof(float)), 0) << where;
+            EXPECT_TRUE(sameSections(chains[c], solo[c])) << where;
+          }
+        }
+      }
+    }
+  }
+  std::fesetround(FE_TONEAREST);
+}
+
 }  // namespace
 
 namespace {
