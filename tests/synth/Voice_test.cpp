@@ -421,21 +421,31 @@ enum class LockStepPatch {
   kWavetableLowPass,   // four detuned copies, a gliding two-section filter moved by a fast LFO
   kSawBandPass,        // three sections (the channel pairs one after the other), velocity gain
   kStereoHighPass,     // two stereo phases, a steady two-section high-pass
+  kEqualizer,          // one copy through the two shelves, the low one's gain moved by an LFO
 };
 
 void buildLockStepPatch(Patch& patch, LockStepPatch which) {
   const bool wavetable = which != LockStepPatch::kSawBandPass;
   patch.create(0, wavetable ? 16 : 0, 0);
   if (wavetable) {
-    patch.set(0, 0, 3, which == LockStepPatch::kWavetableLowPass ? 2.0f : 3.0f);  // unison mode
-    patch.set(0, 0, 4, 1.2f);                                                      // detune
-    patch.set(0, 0, 5, 0.5f);                                                      // spread
-    patch.set(0, 0, 17, 1.0f);                                                     // a saw series
+    const float unisonMode = which == LockStepPatch::kWavetableLowPass ? 2.0f
+                             : which == LockStepPatch::kStereoHighPass  ? 3.0f
+                                                                         : 0.0f;
+    patch.set(0, 0, 3, unisonMode);
+    patch.set(0, 0, 4, 1.2f);   // detune
+    patch.set(0, 0, 5, 0.5f);   // spread
+    patch.set(0, 0, 17, 1.0f);  // a saw series
   }
-  patch.create(0, 1, 1);
+  if (which == LockStepPatch::kEqualizer) {
+    patch.create(0, 13, 1);
+    const float shelves[4] = {-6, 4, 250, 5000};  // low and high gain, dB; their frequencies
+    for (int p = 0; p < 4; ++p) patch.set(0, 1, p + 1, shelves[p]);
+  } else {
+    patch.create(0, 1, 1);
+    const float filter[3][4] = {{0, 1, 30, 6}, {2, 1, 20, 3}, {1, 0, -10, 2}};  // type, slope, cutoff, resonance
+    for (int p = 0; p < 4; ++p) patch.set(0, 1, p + 1, filter[static_cast<int>(which)][p]);
+  }
   patch.connect(0, 0, 1);
-  const float filter[3][4] = {{0, 1, 30, 6}, {2, 1, 20, 3}, {1, 0, -10, 2}};  // type, slope, cutoff, resonance
-  for (int p = 0; p < 4; ++p) patch.set(0, 1, p + 1, filter[static_cast<int>(which)][p]);
   patch.create(0, 2, 2);
   patch.connect(0, 1, 2);
   patch.set(0, 2, 2, 1.0f);   // release mode: timed to zero, so the voices end
@@ -443,11 +453,11 @@ void buildLockStepPatch(Patch& patch, LockStepPatch which) {
   patch.set(0, 2, 8, 0.3f);   // release time
   patch.create(0, 5, 32);
   patch.connect(0, 2, 32);
-  if (which == LockStepPatch::kWavetableLowPass) {
+  if (which == LockStepPatch::kWavetableLowPass || which == LockStepPatch::kEqualizer) {
     patch.create(2, 0, 16);     // a voice LFO, its phase from the note's start
     patch.set(2, 16, 3, 7.0f);  // rate, Hz
     patch.set(2, 16, 4, 1.0f);
-    patch.route(0, 1, 1, 16, 24.0f);
+    patch.route(0, 1, 1, 16, which == LockStepPatch::kEqualizer ? 9.0f : 24.0f);
   }
   if (which == LockStepPatch::kSawBandPass) patch.instrument.queueParameter(3000000 + 5 * 10, 1.0f);  // velocity mode
   patch.create(1, 5, 29);
@@ -479,8 +489,8 @@ std::vector<float> renderLockStepNotes(LockStepPatch which, int rounding, bool l
 // another: a table of patches, one to eight voices (odd counts too), voices ending while
 // their partners go on, under both roundings.
 TEST(VoiceLockStep, KeepsTheBitsOfVoicesOneByOne) {
-  for (LockStepPatch which :
-       {LockStepPatch::kWavetableLowPass, LockStepPatch::kSawBandPass, LockStepPatch::kStereoHighPass}) {
+  for (LockStepPatch which : {LockStepPatch::kWavetableLowPass, LockStepPatch::kSawBandPass,
+                              LockStepPatch::kStereoHighPass, LockStepPatch::kEqualizer}) {
     for (int rounding : {FE_TOWARDZERO, FE_TONEAREST}) {
       const std::vector<float> oneByOne = renderLockStepNotes(which, rounding, false);
       float peak = 0.0f;

@@ -193,6 +193,42 @@ struct SkewedSections {
     for (; t < n + S - 1; ++t) partial(t);
   }
 
+  // run() of this and `other` in one loop (chains in[0 ... C) for this, the next C for other).
+  template <bool kScaled>
+  [[gnu::always_inline]] void runBeside(SkewedSections& other, const float* const* in, float* const* out, int n) {
+    const float* from[2 * C];
+    float* to[2 * C];
+    for (int c = 0; c < 2 * C; ++c) from[c] = in[c], to[c] = out[c];
+    V y{}, z{};
+    auto inputAt = [&](int t, int first) __attribute__((always_inline)) {
+      V input{};
+#pragma GCC unroll 4
+      for (int c = 0; c < C; ++c) input[c] = from[first + c][t];
+      return input;
+    };
+    auto output = [&](int t) __attribute__((always_inline)) {
+#pragma GCC unroll 4
+      for (int c = 0; c < C; ++c) {
+        to[c][t - S + 1] = y[C * (S - 1) + c];
+        to[C + c][t - S + 1] = z[C * (S - 1) + c];
+      }
+    };
+    auto partial = [&](int t) __attribute__((always_inline)) {
+      const int first = std::max(0, t - n + 1), last = std::min(S - 1, t);
+      y = partialStep<kScaled>(passOn(y, t < n ? inputAt(t, 0) : V{}), first, last);
+      z = other.template partialStep<kScaled>(passOn(z, t < n ? inputAt(t, C) : V{}), first, last);
+      if (t >= S - 1) output(t);
+    };
+    int t = 0;
+    for (; t < S - 1; ++t) partial(t);
+    for (; t < n; ++t) {
+      y = lanes.template step<kScaled>(passOn(y, inputAt(t, 0)));
+      z = other.lanes.template step<kScaled>(passOn(z, inputAt(t, C)));
+      output(t);
+    }
+    for (; t < n + S - 1; ++t) partial(t);
+  }
+
   Recursion<V> lanes{};
 };
 
@@ -243,6 +279,21 @@ __attribute__((target("avx"))) void runSkewedFour2(BiquadChain* const* chains, c
   runSkewed<2, Lanes8, 4>(chains, in, out, n);
 }
 
+// Three sections of two filters' channel pairs, each pair in its own register, stepped in
+// one loop so that the two recursions overlap.
+__attribute__((target("avx"))) void runSkewedFour3(BiquadChain* const* chains, const float* const* in,
+                                                   float* const* out, int n) {
+  SkewedSections<3, Lanes8, 2> first(chains, n), second(chains + 2, n);
+  if (!first.unit() || !second.unit()) {
+    runSkewedPair<3, Lanes8>(*chains[0], *chains[1], in[0], out[0], in[1], out[1], n);
+    runSkewedPair<3, Lanes8>(*chains[2], *chains[3], in[2], out[2], in[3], out[3], n);
+    return;
+  }
+  first.runBeside<false>(second, in, out, n);
+  first.store(chains);
+  second.store(chains + 2);
+}
+
 // Asked once, while the program starts (hence the explicit detection).
 const bool kEightLanes = [] {
   __builtin_cpu_init();
@@ -274,6 +325,7 @@ void BiquadChain::runFour(BiquadChain* const* chains, const float* const* in, fl
   for (int c = 1; c < 4; ++c) same = same && chains[c]->sectionCount == sections;
   if (same && sections == 1) return runSkewedFour1(chains, in, out, n);
   if (same && sections == 2 && n >= kSkewedRun && kEightLanes) return runSkewedFour2(chains, in, out, n);
+  if (same && sections == 3 && n >= kSkewedRun && kEightLanes) return runSkewedFour3(chains, in, out, n);
   runPair(*chains[0], *chains[1], in[0], out[0], in[1], out[1], n);
   runPair(*chains[2], *chains[3], in[2], out[2], in[3], out[3], n);
 }

@@ -96,24 +96,62 @@ void Equalizer::design(BiquadSection* sections, int t) const {
   highShelf(sections[1], shelfTangent(highFrequency, slot(4), sampleRate), high);
 }
 
-void Equalizer::process() {
+SignalBuffer* Equalizer::beginBlock(int& points, int& length) {
   SignalBuffer* in = passedInput();
-  if (!in) return;
-  SignalBuffer* out = outputs[0];
+  if (!in) return nullptr;
   in->addDenormalNoise();
-  int points, length;
   modulationResolution(points, length);
   // Both channels take the same design, and run side by side.
   if (resetPending) {
     design(left.current, 0);
     design(right.current, 0);
   }
+  return in;
+}
+
+void Equalizer::designSegment(int end) {
+  design(left.target, end);
+  design(right.target, end);
+}
+
+void Equalizer::renderSegments(const SignalBuffer& in, int points, int length) {
+  SignalBuffer* out = outputs[0];
   for (int i = 0; i < points; ++i) {
     int begin = i * length;
-    design(left.target, begin + length);
-    design(right.target, begin + length);
-    BiquadChain::runPair(left, right, in->channel[0] + begin, out->channel[0] + begin, in->channel[1] + begin,
+    designSegment(begin + length);
+    BiquadChain::runPair(left, right, in.channel[0] + begin, out->channel[0] + begin, in.channel[1] + begin,
                          out->channel[1] + begin, length);
   }
   resetPending = false;
+}
+
+void Equalizer::process() {
+  int points, length;
+  if (SignalBuffer* in = beginBlock(points, length)) renderSegments(*in, points, length);
+}
+
+void Equalizer::processTogether(Node& twin) {
+  Equalizer& other = static_cast<Equalizer&>(twin);
+  int points, length, otherPoints, otherLength;
+  SignalBuffer* in = beginBlock(points, length);
+  SignalBuffer* otherIn = other.beginBlock(otherPoints, otherLength);
+  if (!in || !otherIn || points != otherPoints) {
+    if (in) renderSegments(*in, points, length);
+    if (otherIn) other.renderSegments(*otherIn, otherPoints, otherLength);
+    return;
+  }
+  SignalBuffer* out = outputs[0];
+  SignalBuffer* otherOut = other.outputs[0];
+  for (int i = 0; i < points; ++i) {
+    const int begin = i * length;
+    designSegment(begin + length);
+    other.designSegment(begin + length);
+    BiquadChain* chains[4] = {&left, &right, &other.left, &other.right};
+    const float* from[4] = {in->channel[0] + begin, in->channel[1] + begin, otherIn->channel[0] + begin,
+                            otherIn->channel[1] + begin};
+    float* to[4] = {out->channel[0] + begin, out->channel[1] + begin, otherOut->channel[0] + begin,
+                    otherOut->channel[1] + begin};
+    BiquadChain::runFour(chains, from, to, length);
+  }
+  resetPending = other.resetPending = false;
 }

@@ -14,6 +14,8 @@ class Equalizer : public Node {
   Equalizer(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
 
   void process() override;
+  // Two voices' equalisers of the same segments run their four chains in one register.
+  void processTogether(Node& twin) override;
   void setParameter(int index, float value) override;
   void noteOn(int note, int velocity) override;
   bool isSounding(bool query) override;
@@ -26,4 +28,9 @@ class Equalizer : public Node {
  private:
   // Section 0 the low shelf, section 1 the high shelf, for the settings at sample t.
   void design(BiquadSection* sections, int t) const;
+  // process() in steps: the input with its denormal noise and the segments (null: nothing
+  // to filter); the targets at a segment's end; the segments run channel pair by pair.
+  SignalBuffer* beginBlock(int& points, int& length);
+  void designSegment(int end);
+  void renderSegments(const SignalBuffer& in, int points, int length);
 };
