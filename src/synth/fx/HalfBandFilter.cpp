@@ -80,24 +80,33 @@ float HalfBandFilter::path(int c, int first, float x) {
 
 namespace {
 
-// Four lanes of one vector register hold path A of the left and right channel and path B
-// of both: section k of the vector runs coefficient 2k in the A lanes and 2k + 1 in the B
-// lanes. Every lane does the same single-precision arithmetic as one path of one channel
-// at a time, and the states stay in registers for the whole block. Eight lanes hold two
-// filters so, lanes 4f ... 4f + 3 filter f's.
+// Four lanes of one vector register hold the two paths of the left and right channel: in
+// the upsampler's layout path A of left and right, then path B of both; in the
+// downsampler's, path B and path A of the left channel, then of the right, so that the two
+// source samples each channel's paths take load as they lie in memory. Section k of the
+// vector runs coefficient 2k in the A lanes and 2k + 1 in the B lanes. Every lane does the
+// same single-precision arithmetic as one path of one channel at a time, and the states
+// stay in registers for the whole block. Eight lanes hold two filters so, lanes 4f ... 4f + 3
+// filter f's.
 typedef float Lanes __attribute__((vector_size(16)));
 typedef float Lanes8 __attribute__((vector_size(32)));
 
-template <int S, typename V = Lanes>
+enum class Layout { kPathMajor, kChannelMajor };
+
+template <int S, Layout kLayout, typename V = Lanes>
 struct LaneSections {
   static constexpr int kFilters = sizeof(V) / sizeof(float) / 4;
   V c[S], in[S], out[S];
+
+  static constexpr int channelOf(int lane) { return kLayout == Layout::kPathMajor ? lane % 2 : lane % 4 / 2; }
+  // 0 in path A's lanes, 1 in path B's.
+  static constexpr int pathOf(int lane) { return kLayout == Layout::kPathMajor ? lane % 4 / 2 : 1 - lane % 2; }
 
   [[gnu::always_inline]] explicit LaneSections(HalfBandFilter* const* filters) {
     for (int k = 0; k < S; ++k) {
       for (int lane = 0; lane < 4 * kFilters; ++lane) {
         const HalfBandFilter& filter = *filters[lane / 4];
-        const int channel = lane % 2, section = 2 * k + lane % 4 / 2;
+        const int channel = channelOf(lane), section = 2 * k + pathOf(lane);
         c[k][lane] = filter.coefficients[section];
         in[k][lane] = filter.inputStates[channel][section];
         out[k][lane] = filter.outputStates[channel][section];
@@ -108,7 +117,7 @@ struct LaneSections {
     for (int k = 0; k < S; ++k) {
       for (int lane = 0; lane < 4 * kFilters; ++lane) {
         HalfBandFilter& filter = *filters[lane / 4];
-        const int channel = lane % 2, section = 2 * k + lane % 4 / 2;
+        const int channel = channelOf(lane), section = 2 * k + pathOf(lane);
         filter.inputStates[channel][section] = in[k][lane];
         filter.outputStates[channel][section] = out[k][lane];
       }
@@ -130,7 +139,7 @@ struct LaneSections {
 template <int S>
 void upsampleLanes(HalfBandFilter& filter, const SignalBuffer& source, SignalBuffer& destination) {
   HalfBandFilter* const filters[1] = {&filter};
-  LaneSections<S> sections(filters);
+  LaneSections<S, Layout::kPathMajor> sections(filters);
   const float *left = source.channel[0], *right = source.channel[1];
   float *outLeft = destination.channel[0], *outRight = destination.channel[1];
   for (int j = 0; j < source.frameCount; ++j) {
@@ -146,13 +155,15 @@ void upsampleLanes(HalfBandFilter& filter, const SignalBuffer& source, SignalBuf
 template <int S>
 void downsampleLanes(HalfBandFilter& filter, const SignalBuffer& source, float* const* destination) {
   HalfBandFilter* const filters[1] = {&filter};
-  LaneSections<S> sections(filters);
+  LaneSections<S, Layout::kChannelMajor> sections(filters);
   const float *left = source.channel[0], *right = source.channel[1];
   for (int j = 0; j < source.frameCount / 2; ++j) {
-    // Path A takes the second sample of the pair, path B the first.
-    Lanes y = sections.run(Lanes{left[2 * j + 1], right[2 * j + 1], left[2 * j], right[2 * j]});
-    destination[0][j] = 0.5f * (y[0] + y[2]);
-    destination[1][j] = 0.5f * (y[1] + y[3]);
+    // Path B takes the first sample of the pair, path A the second; a channel's output is
+    // half of path A's plus path B's, in its path A lane.
+    const Lanes y = sections.run(Lanes{left[2 * j], left[2 * j + 1], right[2 * j], right[2 * j + 1]});
+    const Lanes half = 0.5f * (y + __builtin_shufflevector(y, y, 1, 0, 3, 2));
+    destination[0][j] = half[1];
+    destination[1][j] = half[3];
   }
   sections.store(filters);
 }
@@ -160,18 +171,19 @@ void downsampleLanes(HalfBandFilter& filter, const SignalBuffer& source, float* 
 // Two filters' downsampling in the eight lanes of one AVX register.
 __attribute__((target("avx"))) void downsampleTwoLanes(HalfBandFilter* const* filters, const SignalBuffer* const* sources,
                                                        float* const* const* destinations) {
-  LaneSections<3, Lanes8> sections(filters);
+  LaneSections<3, Layout::kChannelMajor, Lanes8> sections(filters);
   const float *aLeft = sources[0]->channel[0], *aRight = sources[0]->channel[1];
   const float *bLeft = sources[1]->channel[0], *bRight = sources[1]->channel[1];
   float *outALeft = destinations[0][0], *outARight = destinations[0][1];
   float *outBLeft = destinations[1][0], *outBRight = destinations[1][1];
   for (int j = 0; j < sources[0]->frameCount / 2; ++j) {
-    const Lanes8 y = sections.run(Lanes8{aLeft[2 * j + 1], aRight[2 * j + 1], aLeft[2 * j], aRight[2 * j],
-                                         bLeft[2 * j + 1], bRight[2 * j + 1], bLeft[2 * j], bRight[2 * j]});
-    outALeft[j] = 0.5f * (y[0] + y[2]);
-    outARight[j] = 0.5f * (y[1] + y[3]);
-    outBLeft[j] = 0.5f * (y[4] + y[6]);
-    outBRight[j] = 0.5f * (y[5] + y[7]);
+    const Lanes8 y = sections.run(Lanes8{aLeft[2 * j], aLeft[2 * j + 1], aRight[2 * j], aRight[2 * j + 1],
+                                         bLeft[2 * j], bLeft[2 * j + 1], bRight[2 * j], bRight[2 * j + 1]});
+    const Lanes8 half = 0.5f * (y + __builtin_shufflevector(y, y, 1, 0, 3, 2, 5, 4, 7, 6));
+    outALeft[j] = half[1];
+    outARight[j] = half[3];
+    outBLeft[j] = half[5];
+    outBRight[j] = half[7];
   }
   sections.store(filters);
 }
