@@ -451,15 +451,13 @@ void Instrument::renderBlockStep(SignalBuffer& dest, bool pipelined) {
       if (outputs[i]) outputs[i]->addTo(*mix);
   } else if (lockStep) {
     for (int i = 0; i < activeVoices; ++i) playing[i]->takeNoiseAhead();
-    SignalBuffer* outputs[kVoiceCount];
-    Voice::renderTogether(playing, activeVoices, mix->frameCount, outputs);
     mix->clear();
     if (tailPending) {
       tailBuffer->addTo(*mix);
       tailPending = false;
     }
-    for (int i = 0; i < activeVoices; ++i)
-      if (outputs[i]) outputs[i]->addTo(*mix);
+    SignalBuffer* outputs[kVoiceCount];
+    Voice::renderTogether(playing, activeVoices, mix->frameCount, outputs, mix);
   } else if (mix) {
     mix->clear();
     if (tailPending) {

@@ -186,14 +186,12 @@ typedef uint32_t QuadSeeds __attribute__((vector_size(16)));
 
 }  // namespace
 
-void Voice::blockDcPair(SignalBuffer& a, float coefficientA, float* stateA, SignalBuffer& b, float coefficientB,
-                        float* stateB) {
-  const int frames = a.frameCount;
-  const uint32_t seedA = a.takeDenormalNoise(), seedB = b.takeDenormalNoise();
-  QuadSeeds seeds{seedA, advanceNoiseSeed(seedA, frames), seedB, advanceNoiseSeed(seedB, frames)};
-  Quad state{stateA[0], stateA[1], stateB[0], stateB[1]};
-  const Quad k{coefficientA, coefficientA, coefficientB, coefficientB};
-  float *aLeft = a.channel[0], *aRight = a.channel[1], *bLeft = b.channel[0], *bRight = b.channel[1];
+namespace {
+
+// The pair's loop; kSum adds the first voice's then the second's output into the sum's channels.
+template <bool kSum>
+void blockDcQuads(float* const* channels, float* const* sum, QuadSeeds seeds, Quad& state, Quad k, int frames) {
+  float *aLeft = channels[0], *aRight = channels[1], *bLeft = channels[2], *bRight = channels[3];
   for (int j = 0; j < frames; ++j) {
     seeds = seeds * kNoiseMultiplier + kNoiseIncrement;
     const QuadSeeds bits = (seeds & kNoiseKeptBits) | kNoiseSetBits;
@@ -205,6 +203,28 @@ void Voice::blockDcPair(SignalBuffer& a, float coefficientA, float* stateA, Sign
     aRight[j] = y[1];
     bLeft[j] = y[2];
     bRight[j] = y[3];
+    if constexpr (kSum) {
+      sum[0][j] = (sum[0][j] + y[0]) + y[2];
+      sum[1][j] = (sum[1][j] + y[1]) + y[3];
+    }
+  }
+}
+
+}  // namespace
+
+void Voice::blockDcPair(SignalBuffer& a, float coefficientA, float* stateA, SignalBuffer& b, float coefficientB,
+                        float* stateB, SignalBuffer* sum) {
+  const int frames = a.frameCount;
+  const uint32_t seedA = a.takeDenormalNoise(), seedB = b.takeDenormalNoise();
+  QuadSeeds seeds{seedA, advanceNoiseSeed(seedA, frames), seedB, advanceNoiseSeed(seedB, frames)};
+  Quad state{stateA[0], stateA[1], stateB[0], stateB[1]};
+  const Quad k{coefficientA, coefficientA, coefficientB, coefficientB};
+  float* const channels[4] = {a.channel[0], a.channel[1], b.channel[0], b.channel[1]};
+  if (sum) {
+    float* const sums[2] = {sum->channel[0], sum->channel[1]};
+    blockDcQuads<true>(channels, sums, seeds, state, k, frames);
+  } else {
+    blockDcQuads<false>(channels, nullptr, seeds, state, k, frames);
   }
   stateA[0] = state[0];
   stateA[1] = state[1];
@@ -270,7 +290,7 @@ SignalBuffer* Voice::renderOwn(int frames, bool fade, SignalBuffer* sum) {
   return out;
 }
 
-void Voice::renderTogether(Voice* const* voices, int count, int frames, SignalBuffer** outputs) {
+void Voice::renderTogether(Voice* const* voices, int count, int frames, SignalBuffer** outputs, SignalBuffer* sum) {
   int i = 0;
   for (; i + 1 < count; i += 2) {
     Voice& a = *voices[i];
@@ -282,18 +302,19 @@ void Voice::renderTogether(Voice* const* voices, int count, int frames, SignalBu
     a.audioGraph.processTogether(b.audioGraph);
     SignalBuffer* outA = a.scaledOutput();
     SignalBuffer* outB = b.scaledOutput();
-    if (outA && outB && outA->channelCount == 2 && outB->channelCount == 2 && outA->frameCount == outB->frameCount) {
-      blockDcPair(*outA, a.dcCoefficient, a.dcState, *outB, b.dcCoefficient, b.dcState);
+    if (outA && outB && outA->channelCount == 2 && outB->channelCount == 2 && outA->frameCount == outB->frameCount &&
+        (!sum || (sum->channelCount == 2 && sum->frameCount == outA->frameCount))) {
+      blockDcPair(*outA, a.dcCoefficient, a.dcState, *outB, b.dcCoefficient, b.dcState, sum);
     } else {
-      if (outA) blockDc(*outA, a.dcCoefficient, a.dcState, nullptr);
-      if (outB) blockDc(*outB, b.dcCoefficient, b.dcState, nullptr);
+      if (outA) blockDc(*outA, a.dcCoefficient, a.dcState, sum);
+      if (outB) blockDc(*outB, b.dcCoefficient, b.dcState, sum);
     }
     a.sounding = a.audioGraph.sounding;
     b.sounding = b.audioGraph.sounding;
     outputs[i] = outA;
     outputs[i + 1] = outB;
   }
-  if (i < count) outputs[i] = voices[i]->renderOwn(frames, false);
+  if (i < count) outputs[i] = voices[i]->renderOwn(frames, false, sum);
 }
 
 void Voice::update() {

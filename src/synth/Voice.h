@@ -44,11 +44,12 @@ class Voice {
   void takeNoiseAhead();
   // With `sum`, the block is also added into it (as addTo would).
   SignalBuffer* renderOwn(int frames, bool fade, SignalBuffer* sum = nullptr);
-  // Renders voices[0 ... count) as renderOwn(frames, false) renders each (their noise taken
-  // ahead), outputs[i] voice i's block: two voices at a time in lock-step, node by node, so
-  // that a node runs both voices' recursions side by side (Node::processTogether), and the
-  // two output DC blockers in one register.
-  static void renderTogether(Voice* const* voices, int count, int frames, SignalBuffer** outputs);
+  // Renders voices[0 ... count) as renderOwn(frames, false, sum) renders each in turn (their
+  // noise taken ahead), outputs[i] voice i's block: two voices at a time in lock-step, node
+  // by node, so that a node runs both voices' recursions side by side
+  // (Node::processTogether), and the two output DC blockers in one register.
+  static void renderTogether(Voice* const* voices, int count, int frames, SignalBuffer** outputs,
+                             SignalBuffer* sum = nullptr);
   void update();
   void setParameter(int section, int id, float value);
   // A null graph means this voice's own modulation graph.
@@ -84,10 +85,10 @@ class Voice {
   // x += noise, y = x - s, then s += coefficient * y, per channel; with `sum`, y is also
   // added into it. One pass: the filter's recursion leaves the processor time for the rest.
   static void blockDc(SignalBuffer& out, float coefficient, float* state, SignalBuffer* sum);
-  // Two voices' stereo blocks as blockDc without a sum renders each, their four channels in
-  // the lanes of one vector.
+  // Two voices' stereo blocks as blockDc renders the first and then the second (with a
+  // stereo `sum`, added into it in that order), their four channels in the lanes of one vector.
   static void blockDcPair(SignalBuffer& a, float coefficientA, float* stateA, SignalBuffer& b, float coefficientB,
-                          float* stateB);
+                          float* stateB, SignalBuffer* sum = nullptr);
 
  private:
   // A block of this voice standing in for one pool block of the instrument.

@@ -361,9 +361,10 @@ TEST(VoiceDcBlocker, OnePassIsTheNoiseTheFilterAndTheSumInTurn) {
 }
 
 // Two voices' blocks through the paired DC blockers give what each voice's own blockDc
-// gives: outputs, states, seeds and draw counts, for different contents, seeds, states and
-// coefficients (a lane that took the other voice's shows), tiny blocks where the noise
-// moves the last bits, under both roundings.
+// gives, the first voice's and then the second's: outputs, states, seeds, draw counts and
+// the sum they go into (or none), for different contents, seeds, states and coefficients (a
+// lane that took the other voice's shows), tiny blocks where the noise moves the last bits,
+// under both roundings.
 TEST(VoiceDcBlocker, PairIsEachVoiceOnItsOwn) {
   auto fill = [](SignalBuffer& b, uint32_t seed, float scale) {
     for (int c = 0; c < b.channelCount; ++c)
@@ -378,9 +379,11 @@ TEST(VoiceDcBlocker, PairIsEachVoiceOnItsOwn) {
     return true;
   };
   const float k[2] = {5.0f / 44100.0f * 2.0f * 3.14159265f, 5.0f / 48000.0f * 2.0f * 3.14159265f};
-  for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
+  for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) for (bool summed : {false, true}) {
     std::fesetround(rounding);
-    SignalBuffer pair[2], alone[2];
+    SignalBuffer pair[2], alone[2], pairSum, aloneSum;
+    pairSum.init(2, 256), aloneSum.init(2, 256);
+    fill(pairSum, 9, 0.5f), fill(aloneSum, 9, 0.5f);
     float pairState[2][2] = {{0.25f, -1e-30f}, {-0.125f, 3e-31f}};
     float aloneState[2][2] = {{0.25f, -1e-30f}, {-0.125f, 3e-31f}};
     for (int v = 0; v < 2; ++v) {
@@ -389,15 +392,17 @@ TEST(VoiceDcBlocker, PairIsEachVoiceOnItsOwn) {
     }
     for (float scale : {1.0f, 1e-35f, 0.5f}) {
       for (int v = 0; v < 2; ++v) fill(pair[v], 3 + v, scale), fill(alone[v], 3 + v, scale);
-      Voice::blockDcPair(pair[0], k[0], pairState[0], pair[1], k[1], pairState[1]);
+      Voice::blockDcPair(pair[0], k[0], pairState[0], pair[1], k[1], pairState[1], summed ? &pairSum : nullptr);
       for (int v = 0; v < 2; ++v) {
-        Voice::blockDc(alone[v], k[v], aloneState[v], nullptr);
-        const std::string where = "voice " + std::to_string(v) + ", scale " + std::to_string(scale);
+        Voice::blockDc(alone[v], k[v], aloneState[v], summed ? &aloneSum : nullptr);
+        const std::string where =
+            "voice " + std::to_string(v) + ", scale " + std::to_string(scale) + (summed ? ", summed" : "");
         ASSERT_TRUE(same(pair[v], alone[v])) << where;
         ASSERT_EQ(std::memcmp(pairState[v], aloneState[v], sizeof pairState[v]), 0) << where;
         ASSERT_EQ(pair[v].noiseSeed, alone[v].noiseSeed) << where;
         ASSERT_EQ(pair[v].noiseDraws, alone[v].noiseDraws) << where;
       }
+      ASSERT_TRUE(same(pairSum, aloneSum)) << scale;
     }
   }
   std::fesetround(FE_TONEAREST);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
 
 #include "base/Noise.h"
 #include "synth/Instrument.h"
@@ -210,6 +212,45 @@ TEST_F(WavetableOscillatorTest, PhaseResetDrawsNoteBankStartPhases) {
   for (double cycle : osc.tableCycle) EXPECT_EQ(cycle, 1.0);
   osc.setParameter(6, 0.0f);
   for (double phase : osc.tablePhase) EXPECT_EQ(phase, 0.0);
+}
+
+// Each way the copies fill the two channels keeps the output bits held from the oscillator
+// that cleared its block and added every copy into it: one to four copies in one channel,
+// copies split between the channels, the note bank in one phase and in two, a glide across
+// note tables (the crossfade block), under both roundings.
+TEST_F(WavetableOscillatorTest, OutputBitsAreTheHeldOnes) {
+  struct Case {
+    int tableMode, unisonMode, stereoMode;
+    int rounding;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {0, 0, 0, FE_TOWARDZERO, 0x1121634c949b1243ull}, {0, 1, 0, FE_TONEAREST, 0x1366471f96bf2097ull},
+      {0, 2, 0, FE_TOWARDZERO, 0x112e4c233f7ba6abull}, {0, 3, 0, FE_TONEAREST, 0x6a6f0aa64ee06739ull},
+      {0, 4, 0, FE_TOWARDZERO, 0x91255e81d7eb3539ull}, {1, 0, 0, FE_TONEAREST, 0xb765cb9998bc8e56ull},
+      {1, 0, 1, FE_TOWARDZERO, 0x9a554a4ca3d18451ull},
+  };
+  stage(0, 1, 0.0f);  // a saw series
+  parameter(4, 1.5f);  // detune
+  parameter(5, 0.7f);  // spread
+  parameter(8, 3.0f);  // single-bin partials
+  for (const Case& c : cases) {
+    parameter(3, static_cast<float>(c.unisonMode));
+    parameter(6, static_cast<float>(c.tableMode));
+    parameter(7, static_cast<float>(c.stereoMode));
+    prepare();
+    std::fesetround(c.rounding);
+    Stereo out = render(3, 64.5f);
+    const Stereo glide = render(2, 64.5f, 66.0f);
+    std::fesetround(FE_TONEAREST);
+    out.left.insert(out.left.end(), glide.left.begin(), glide.left.end());
+    out.right.insert(out.right.end(), glide.right.begin(), glide.right.end());
+    uint64_t hash = kFloatBitsHashStart;
+    for (const std::vector<float>* channel : {&out.left, &out.right})
+      hash = hashFloatBits(hash, channel->data(), channel->size());
+    EXPECT_EQ(hash, c.hash) << std::hex << hash << std::dec << ": table mode " << c.tableMode << ", unison mode "
+                            << c.unisonMode << ", stereo mode " << c.stereoMode;
+  }
 }
 
 }  // namespace
