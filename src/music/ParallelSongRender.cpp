@@ -73,10 +73,14 @@ class BlockRender {
         rounding_(std::fegetround()),
         events_(channels_),
         nextEvent_(channels_, 0),
-        ring_(channels_, std::vector<float>(static_cast<size_t>(kRingChunks) * kChunkBlocks * kBlockFloats)),
+        ring_(channels_),
         teams_(new VoiceTeam[channels_]),
         nextChunk_(channels_, 0),
-        busy_(channels_, false) {}
+        busy_(channels_, false) {
+    // Not cleared: every block is cleared before its instrument renders into it, so each page
+    // is first touched by a rendering thread, not all of them here.
+    for (auto& ring : ring_) ring.reset(new float[static_cast<size_t>(kRingChunks) * kChunkBlocks * kBlockFloats]);
+  }
 
   void run() {
     blocks_ = startSongBlocks(song_);
@@ -190,7 +194,7 @@ class BlockRender {
   }
 
   float* chunkBlocks(int c, int chunk) {
-    return ring_[c].data() + static_cast<size_t>(chunk % kRingChunks) * kChunkBlocks * kBlockFloats;
+    return ring_[c].get() + static_cast<size_t>(chunk % kRingChunks) * kChunkBlocks * kBlockFloats;
   }
 
   int blocksIn(int chunk) const { return std::min(kChunkBlocks, blocks_ - chunk * kChunkBlocks); }
@@ -246,7 +250,7 @@ class BlockRender {
   std::vector<ChannelEvents> events_;
   std::vector<PositionStart> positionStarts_;
   std::vector<size_t> nextEvent_;           // per channel; touched only by the thread rendering it
-  std::vector<std::vector<float>> ring_;    // per channel: kRingChunks chunks of stereo blocks
+  std::vector<std::unique_ptr<float[]>> ring_;  // per channel: kRingChunks chunks of stereo blocks
   std::unique_ptr<VoiceTeam[]> teams_;      // per channel: the helpers of its voices
 
   // Scheduling, under mutex_.

@@ -4,14 +4,26 @@
 
 #include "music/SongRenderer.h"
 
+#include <cfenv>
 #include <cstdio>
+#include <thread>
 
 #include "music/ParallelSongRender.h"
 #include "music/SongSequencer.h"
 #include "synth/Instrument.h"
+#include "synth/MinBlepTable.h"
+#include "synth/SincTable.h"
 
 Instrument** buildSongInstruments(Song* song) {
   if (gSongProgress) gSongProgress("init instruments");
+  // The program's two tables, which the first instrument would make one after the other
+  // (some tens of milliseconds each), are made side by side, each in its caller's rounding.
+  std::thread sinc([rounding = std::fegetround()] {
+    std::fesetround(rounding);
+    buildSincTable();
+  });
+  buildMinBlepTable();
+  sinc.join();
   Instrument** instruments = new Instrument*[song->channelCount > 0 ? song->channelCount : 1];
   for (int c = 0; c < song->channelCount; ++c) {
     Instrument* instrument = new Instrument();
