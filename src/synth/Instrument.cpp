@@ -434,21 +434,22 @@ void Instrument::renderBlockStep(SignalBuffer& dest, bool pipelined) {
     voices[0]->update();
     if (overlap) reserveGraphNoise();
     for (int i = 0; i < activeVoices; ++i) playing[i]->takeNoiseAhead();
-    SignalBuffer* outputs[kVoiceCount];
-    voiceTeam->handOut(playing, playingIndices, outputs, activeVoices, mix->frameCount, overlap);
+    // The team sums the voices in voice order, as they render one after another, after the
+    // tail; not on the mix block, which the part beside them may still read.
+    SignalBuffer sum(teamSum_.data(), teamSum_.data() + kBlockFrames, mix->frameCount);
+    sum.channelCount = mix->channelCount;
+    sum.clear();
+    if (tailPending) {
+      tailBuffer->addTo(sum);
+      tailPending = false;
+    }
+    voiceTeam->handOut(playing, playingIndices, activeVoices, mix->frameCount, overlap, &sum);
     if (overlap) {
       renderGraphPart(pending_, true);
       pending_.dest = nullptr;
     }
     voiceTeam->finish();
-    mix->clear();
-    if (tailPending) {
-      tailBuffer->addTo(*mix);
-      tailPending = false;
-    }
-    // Summed in voice order, as the voices render one after another.
-    for (int i = 0; i < activeVoices; ++i)
-      if (outputs[i]) outputs[i]->addTo(*mix);
+    sum.copyTo(*mix);
   } else if (lockStep) {
     for (int i = 0; i < activeVoices; ++i) playing[i]->takeNoiseAhead();
     mix->clear();

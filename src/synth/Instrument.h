@@ -126,7 +126,10 @@ class Instrument {
   void pushHeld(int note);
   void removeHeld(int note);
 
+  static constexpr int kBlockFrames = 256;
   InstrumentModulatorSplit modulatorSplit_;
+  // The voice team's sum of a block's voices, both channels.
+  std::array<float, 2 * kBlockFrames> teamSum_ = {};
   bool graphsChanged_ = true;  // the split and the graph's noise draws are to be found again
   GraphPart pending_;
   // Per pool block: the denormal noise the instrument audio graph draws in one block, known

@@ -48,10 +48,9 @@ int64_t nanosecondsNow() {
 
 }  // namespace
 
-void VoiceTeam::handOut(Voice* const* voices, const int* voiceIndices, SignalBuffer** outputs, int count, int frames,
-                        bool leaderBusy) {
+void VoiceTeam::handOut(Voice* const* voices, const int* voiceIndices, int count, int frames, bool leaderBusy,
+                        SignalBuffer* sum) {
   std::copy(voices, voices + count, voices_);
-  outputs_ = outputs;
   count_ = count;
   tasks_ = (count + 1) / 2;
   frames_ = frames;
@@ -71,8 +70,8 @@ void VoiceTeam::handOut(Voice* const* voices, const int* voiceIndices, SignalBuf
   uint32_t preferred[kMaxMembers] = {};
   for (int t = 0; t < tasks_; ++t) preferred[first + voiceIndices[2 * t] % (members - first)] |= 1u << t;
   for (int m = 0; m < kMaxMembers; ++m) preferred_[m].store(preferred[m], std::memory_order_relaxed);
-  done_.store(0, std::memory_order_relaxed);
   const uint64_t generation = (handOut_.load(std::memory_order_relaxed) >> 32) + 1;
+  sum_.start(static_cast<uint32_t>(generation), count, sum);
   const uint64_t unclaimed = (uint64_t{1} << tasks_) - 1;
   handOut_.store(generation << 32 | unclaimed, std::memory_order_release);
   handOut_.notify_all();
@@ -80,13 +79,14 @@ void VoiceTeam::handOut(Voice* const* voices, const int* voiceIndices, SignalBuf
 
 void VoiceTeam::finish() {
   if (handedOutAt_ != 0) countTask(nanosecondsNow() - handedOutAt_);
-  for (int task; (task = claim(0)) >= 0;) renderTask(task);
+  uint32_t generation;
+  for (int task; (task = claim(0, generation)) >= 0;) renderTask(task, generation);
   Spin spin;
-  for (int done; (done = done_.load(std::memory_order_acquire)) < tasks_;)
-    if (!spin.goOn()) done_.wait(done, std::memory_order_acquire);
+  while (!sum_.complete())
+    if (!spin.goOn()) sum_.wait();
 }
 
-int VoiceTeam::claim(int member) {
+int VoiceTeam::claim(int member, uint32_t& generation) {
   uint64_t word = handOut_.load(std::memory_order_acquire);
   for (;;) {
     const uint32_t left = static_cast<uint32_t>(word & kTaskBits);
@@ -95,8 +95,10 @@ int VoiceTeam::claim(int member) {
     const uint32_t own = left & preferred_[member].load(std::memory_order_relaxed);
     const int task = __builtin_ctz(own ? own : left);
     if (handOut_.compare_exchange_weak(word, word & ~(uint64_t{1} << task), std::memory_order_acq_rel,
-                                       std::memory_order_acquire))
+                                       std::memory_order_acquire)) {
+      generation = static_cast<uint32_t>(word >> 32);
       return task;
+    }
   }
 }
 
@@ -107,13 +109,14 @@ void VoiceTeam::countTask(int64_t nanos) {
   }
 }
 
-void VoiceTeam::renderTask(int task) {
+void VoiceTeam::renderTask(int task, uint32_t generation) {
   const int64_t start = nanosecondsNow();
   const int voice = 2 * task;
-  Voice::renderTogether(voices_ + voice, std::min(2, count_ - voice), frames_, outputs_ + voice);
+  const int n = std::min(2, count_ - voice);
+  SignalBuffer* outputs[2];
+  Voice::renderTogether(voices_ + voice, n, frames_, outputs);
   countTask(nanosecondsNow() - start);
-  done_.fetch_add(1, std::memory_order_release);
-  done_.notify_one();
+  sum_.rendered(generation, voice, n, outputs);
 }
 
 void VoiceTeam::close() {
@@ -136,9 +139,10 @@ void VoiceTeam::help() {
   Spin spin;
   while (isOpen()) {
     const uint64_t seen = handOut_.load(std::memory_order_acquire);
-    const int task = claim(member);
+    uint32_t generation;
+    const int task = claim(member, generation);
     if (task >= 0) {
-      renderTask(task);
+      renderTask(task, generation);
       spin.restart();
     } else if (!spin.goOn()) {
       handOut_.wait(seen, std::memory_order_acquire);  // until the next hand-out or the close

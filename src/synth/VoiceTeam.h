@@ -3,12 +3,15 @@
 // thread rendering the instrument leads: for each block it hands out that block's voices,
 // one at a time, to itself and to whichever helpers have joined (meanwhile it may run the
 // previous block's instrument graph), two voices to a task (rendered in lock-step,
-// Voice::renderTogether), and spins until every one is rendered; between blocks the helpers spin, so a hand-off costs a few cache-line
+// Voice::renderTogether), and spins until every one is rendered and added to the block's voice
+// sum; between blocks the helpers spin, so a hand-off costs a few cache-line
 // transfers, not a wake-up (only a helper that has waited long sleeps). Helpers may join and
 // leave at any block.
 
 #include <atomic>
 #include <cstdint>
+
+#include "synth/VoiceSum.h"
 
 class SignalBuffer;
 class Voice;
@@ -18,14 +21,17 @@ class VoiceTeam {
   static constexpr int kMaxVoices = 32;
   static constexpr int kMaxMembers = 32;  // the leader and at most 31 helpers
 
-  // Leader: hands out voices[0 ... count) of a block (as renderOwn over `frames`); then
-  // finish() renders what no helper has taken and waits for the rest. On its return
-  // outputs[i] holds voice i's block, and the voices' states are visible to the caller.
+  // Leader: hands out voices[0 ... count) of a block (as renderOwn over `frames`), whose
+  // blocks are added to `sum` in voice order, as after one another; then finish() renders
+  // what no helper has taken and waits for the rest. The member that renders a task adds its
+  // voices, and the rendered ones after them, once the voices before them are in the sum, so
+  // the leader meets one block, not the voices' blocks from other threads' caches. On
+  // finish's return `sum` and the voices' states are visible to the caller.
   // voiceIndices[i] is voice i's number in its instrument, which picks its thread.
   // `leaderBusy`: the leader has work of its own to do before it joins (the previous block's
   // instrument graph), so the voices go to the helpers first and one more helper is wanted.
-  void handOut(Voice* const* voices, const int* voiceIndices, SignalBuffer** outputs, int count, int frames,
-               bool leaderBusy);
+  void handOut(Voice* const* voices, const int* voiceIndices, int count, int frames, bool leaderBusy,
+               SignalBuffer* sum);
   void finish();
 
   // Leader: lets helpers join (open) and sends them away once they are done (close).
@@ -41,9 +47,10 @@ class VoiceTeam {
   void help();
 
  private:
-  // Claims a task of the current block for `member`, its own ones first; -1 when none is left.
-  int claim(int member);
-  void renderTask(int task);
+  // Claims a task of the current block for `member`, its own ones first; -1 when none is
+  // left. `generation` gets the block's.
+  int claim(int member, uint32_t& generation);
+  void renderTask(int task, uint32_t generation);
   // Adds a task's time to the block's work.
   void countTask(int64_t nanos);
 
@@ -52,7 +59,7 @@ class VoiceTeam {
   // voices 2t and 2t + 1 (the last one alone when their count is odd).
   alignas(64) std::atomic<uint64_t> handOut_{0};
   std::atomic<uint32_t> preferred_[kMaxMembers] = {};  // per member: the tasks that go to it first
-  alignas(64) std::atomic<int> done_{0};
+  VoiceSum sum_;
   alignas(64) std::atomic<bool> open_{false};
   std::atomic<int> helpers_{0};
   std::atomic<uint32_t> members_{1};  // one bit per member number taken
@@ -65,7 +72,6 @@ class VoiceTeam {
   int64_t handedOutAt_ = 0;  // the leader's clock at the hand-out, when it is busy
   // Written by the leader before it publishes a block, read by whoever claims a voice.
   Voice* voices_[kMaxVoices] = {};
-  SignalBuffer** outputs_ = nullptr;
   int count_ = 0;
   int tasks_ = 0;
   int frames_ = 0;
