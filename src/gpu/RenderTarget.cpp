@@ -33,17 +33,33 @@ TextureSet* createTextureSet(TextureSetPool* pool) {
     glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_INTENSITY);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  }
+  if (c.colorFormat != kNoColor)
+    for (int i = 0; i < c.colorCount; ++i) set->colorTextures[i] = newSetTexture();
+  return set;
+}
+
+// Gives the set's textures their storage, leaving every binding as it was. Done when a set is
+// first drawn into rather than when its pool grows: of the four sets a pool grows by, often
+// only one or two are ever used, and a software driver clears each new texture's memory,
+// which for a screen-sized set costs more than drawing into it.
+void makeStorage(TextureSet* set) {
+  const TargetConfig& c = set->config;
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  if (c.depthFormat != kNoDepth) {
+    glBindTexture(GL_TEXTURE_2D, set->depthTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, kDepthFormats[c.depthFormat], c.width, c.height, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
   }
-  if (c.colorFormat != kNoColor) {
+  if (c.colorFormat != kNoColor)
     for (int i = 0; i < c.colorCount; ++i) {
-      set->colorTextures[i] = newSetTexture();
+      glBindTexture(GL_TEXTURE_2D, set->colorTextures[i]);
       glTexImage2D(GL_TEXTURE_2D, 0, kColorFormats[c.colorFormat], c.width, c.height, 0, GL_RGBA, GL_FLOAT,
                    nullptr);
     }
-  }
-  return set;
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  set->hasStorage = true;
 }
 
 // Makes the target the drawing area: its framebuffer, draw buffers, viewport and scissor box.
@@ -123,6 +139,7 @@ TextureSet* takeTextureSet() {
   TextureSetPool& pool = target->pool;
   if (pool.freeStack.empty()) pool.grow();
   TextureSet* set = pool.freeStack.back();
+  if (!set->hasStorage) makeStorage(set);
   if (set->config.depthFormat != kNoDepth)
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, set->depthTexture, 0);
   if (set->config.colorFormat != kNoColor)

@@ -27,6 +27,7 @@ class TextureSet {
   TargetConfig config;
   unsigned int depthTexture = 0;
   unsigned int colorTextures[4] = {};
+  bool hasStorage = false;  // the textures' storage, made when the set is first taken
   int usedIndex = -1;
   int count = 0;
   TextureSetPool* pool = nullptr;
@@ -41,7 +42,8 @@ class TextureSetPool {
   int capacity = 0;
   TargetConfig config;
 
-  // Creates kGrowth sets with their textures and makes them the free stack.
+  // Creates kGrowth sets with their textures (named, their storage still to make) and makes
+  // them the free stack.
   void grow();
 };
 
@@ -57,7 +59,8 @@ void pushRenderTarget(int width, int height, int depthFormat, int colorFormat, i
 // Pops the top target and restores the one below it, or the screen.
 void popRenderTarget();
 // The set that the top target draws into next (the top of its free stack, not removed),
-// attached to its framebuffer; null when no target is current.
+// given its textures' storage the first time, attached to its framebuffer; null when no
+// target is current.
 TextureSet* takeTextureSet();
 // Pins a set: the first pin moves it from the free stack to the used list.
 void acquireTextureSet(TextureSet* set);

@@ -181,6 +181,43 @@ TEST_F(RenderTargetGl, SetTexturesAreClampedUnfilteredAndDepthComparesToIntensit
   EXPECT_EQ(parameter(GL_TEXTURE_COMPARE_FUNC), GL_LEQUAL);
 }
 
+TEST_F(RenderTargetGl, SetTexturesGetTheirStorageWhenFirstTakenLeavingTheBindingsAsTheyWere) {
+  auto width = [](unsigned int texture) {
+    GLint previous = 0, w = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return w;
+  };
+  auto binding = [](GLenum name) {
+    GLint v = 0;
+    glGetIntegerv(name, &v);
+    return v;
+  };
+  push(6, 3, 0, 0, 2);
+  TextureSetPool& pool = top()->pool;
+  const std::vector<TextureSet*> sets = pool.freeStack;
+  for (TextureSet* s : sets)
+    for (unsigned int texture : {s->depthTexture, s->colorTextures[0], s->colorTextures[1]})
+      EXPECT_EQ(width(texture), 0) << "no storage before the set is taken";
+
+  // Something else is bound on another unit, which is the active one.
+  unsigned int other = 0;
+  glGenTextures(1, &other);
+  bindTexture(other, 1);
+  const GLint active = binding(GL_ACTIVE_TEXTURE), bound = binding(GL_TEXTURE_BINDING_2D);
+  TextureSet* taken = takeTextureSet();
+  EXPECT_EQ(binding(GL_ACTIVE_TEXTURE), active);
+  EXPECT_EQ(binding(GL_TEXTURE_BINDING_2D), bound) << "the cached bindings stay those of GL";
+  EXPECT_EQ(glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_EXT));
+  for (TextureSet* s : sets)
+    for (unsigned int texture : {s->depthTexture, s->colorTextures[0], s->colorTextures[1]})
+      EXPECT_EQ(width(texture), s == taken ? 6 : 0);
+  popRenderTarget();
+  disableTextureUnit(1);
+}
+
 TEST_F(RenderTargetGl, TakenSetIsAttachedAndReceivesTheDrawing) {
   push(4, 4, 2, 1, 2);
   TextureSet* s = takeTextureSet();
