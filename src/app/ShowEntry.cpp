@@ -22,6 +22,7 @@ void showPlainMessage(const char* text) { platform::messageBox(text, "", platfor
 }  // namespace
 
 int runShow(const std::string& commandLine, const PackedScene& scene, const PackedSong& song) {
+  ZPlayer::prepareLoadingFont();
   if (platform::askYesNo("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
                          platform::MessageIcon::Question) == platform::Answer::No)
     gShell.fullscreen = false;

@@ -21,6 +21,7 @@
 #include "platform/StopSignals.h"
 #include "platform/Timer.h"
 #include "render/ZFont.h"
+#include "render/ZText.h"
 #include "scene/NodeTypes.h"
 #include "scene/ZNode.h"
 
@@ -58,6 +59,8 @@ void setWholeWindow(int width, int height) {
 }  // namespace
 
 ZPlayer::ZPlayer() { gSceneClock = &clock_; }
+
+void ZPlayer::prepareLoadingFont() { ZFont::prepare(kLoadingFontFace, ZFont::kDefaultWeight, false); }
 
 ZPlayer::~ZPlayer() {
   if (gSceneClock == &clock_) gSceneClock = nullptr;
@@ -110,6 +113,11 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
 
   stepStart = Clock::now();
   root = loadScene(scene, backend);
+  // The text nodes' outlines are made on worker threads while the precalculation draws the
+  // textures before them.
+  SceneIterator texts(gScene);
+  while (ZNode* node = texts.next())
+    if (auto* text = dynamic_cast<ZText*>(node)) text->prepareFont();
   resetRenderState();
   setScreenRectangle(gShell.windowWidth, gShell.windowHeight);
   if (startUpTimes) startUpTimes->sceneLoad = secondsSince(stepStart);
@@ -168,6 +176,7 @@ void ZPlayer::draw() {
 }
 
 void ZPlayer::drawText(const char* text) {
+  if (font) font->buildGlyphs(text);
   glPushAttrib(GL_LIST_BIT);
   glListBase(font ? font->listBase : 0);
   glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);

@@ -56,6 +56,10 @@ class ZPlayer {
   // loading still set.
   void startUp(const PackedScene& scene, const PackedSong& song, ShaderBackend& backend);
 
+  // Starts making the loading screen's font on a worker thread, so that a start-up to come
+  // finds it made: called before the window and GL context are created.
+  static void prepareLoadingFont();
+
   // Puts show time, clock, song cursor and sound at time t (clamped to the music), as a
   // playback that started at t has them on its first frame. With play the clock and the
   // sound run from there; without, the show holds still at t (stopped).

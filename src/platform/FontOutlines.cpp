@@ -1,9 +1,14 @@
 #include "platform/FontOutlines.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
+#include <future>
+#include <map>
+#include <mutex>
 #include <set>
+#include <tuple>
 
 #include "platform/FontCodePage.h"
 #include "platform/FontFaceResolver.h"
@@ -16,17 +21,28 @@ namespace platform {
 
 namespace {
 
-FT_Library freetype() {
-  static FT_Library library = [] {
-    FT_Library created = nullptr;
-    if (FT_Init_FreeType(&created) != 0) created = nullptr;
-    return created;
-  }();
-  return library;
-}
+// A FreeType library of the caller's own: fonts load on worker threads too, and a library
+// must not be used by two threads at once.
+class FreeType {
+ public:
+  FreeType() {
+    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+  }
+  ~FreeType() {
+    if (library_) FT_Done_FreeType(library_);
+  }
+  FreeType(const FreeType&) = delete;
+  FreeType& operator=(const FreeType&) = delete;
+  FT_Library get() const { return library_; }
+
+ private:
+  FT_Library library_ = nullptr;
+};
 
 void warnSubstitutedOnce(const char* name, const std::string& used) {
+  static std::mutex mutex;
   static std::set<std::string> warned;
+  std::lock_guard<std::mutex> lock(mutex);
   if (warned.insert(name).second) {
     std::fprintf(stderr, "sillow: font face '%s' not found; using '%s'\n", name, used.c_str());
   }
@@ -86,53 +102,102 @@ GlyphShape glyphShape(FT_Face face, unsigned char c, const ResolvedFace& resolve
   return shape;
 }
 
-void compileGlyph(unsigned list, const GlyphShape& shape, float extrusion) {
-  glNewList(list, GL_COMPILE);
-  glBegin(GL_TRIANGLES);
-  glNormal3f(0.0f, 0.0f, 1.0f);
-  for (const Point2& p : shape.triangles) glVertex3f(p.x, p.y, 0.0f);
-  glEnd();
-  if (extrusion > 0.0f) {
-    const float back = -extrusion;
+// One glyph's display list, its arithmetic (the walls' normals) done by the caller.
+struct GlyphList {
+  unsigned list;
+  const GlyphShape* shape;
+  float back;                         // z of the back face, -extrusion
+  const std::vector<Point2>* normals;  // the walls' outward normals, one per contour edge; none when flat
+};
+
+// Runs inside callGl, so already rounding to nearest: the GL functions are called directly
+// (a parenthesised name is not the wrapping macro), one rounding switch for the whole list.
+void sendGlyphList(const GlyphList* g) {
+  const GlyphShape& shape = *g->shape;
+  const float back = g->back;
+  (::glNewList)(g->list, GL_COMPILE);
+  (::glBegin)(GL_TRIANGLES);
+  (::glNormal3f)(0.0f, 0.0f, 1.0f);
+  for (const Point2& p : shape.triangles) (::glVertex3f)(p.x, p.y, 0.0f);
+  (::glEnd)();
+  if (!g->normals->empty()) {
     // Each wall is a pair of triangles: Mesa's feedback mode crashes on quads in lists.
-    glBegin(GL_TRIANGLES);
+    (::glBegin)(GL_TRIANGLES);
+    const Point2* normal = g->normals->data();
     for (const Contour& contour : shape.contours) {
-      for (size_t i = 0, n = contour.size(); i < n; ++i) {
+      for (size_t i = 0, n = contour.size(); i < n; ++i, ++normal) {
         const Point2& a = contour[i];
         const Point2& b = contour[(i + 1) % n];
-        // The filled area is on the left, so the outside is on the right of a -> b.
-        float dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
-        glNormal3f(dy / length, -dx / length, 0.0f);
-        glVertex3f(a.x, a.y, 0.0f);
-        glVertex3f(a.x, a.y, back);
-        glVertex3f(b.x, b.y, back);
-        glVertex3f(a.x, a.y, 0.0f);
-        glVertex3f(b.x, b.y, back);
-        glVertex3f(b.x, b.y, 0.0f);
+        (::glNormal3f)(normal->x, normal->y, 0.0f);
+        (::glVertex3f)(a.x, a.y, 0.0f);
+        (::glVertex3f)(a.x, a.y, back);
+        (::glVertex3f)(b.x, b.y, back);
+        (::glVertex3f)(a.x, a.y, 0.0f);
+        (::glVertex3f)(b.x, b.y, back);
+        (::glVertex3f)(b.x, b.y, 0.0f);
       }
     }
-    glEnd();
-    glBegin(GL_TRIANGLES);
-    glNormal3f(0.0f, 0.0f, -1.0f);
+    (::glEnd)();
+    (::glBegin)(GL_TRIANGLES);
+    (::glNormal3f)(0.0f, 0.0f, -1.0f);
     for (size_t i = 0; i + 2 < shape.triangles.size(); i += 3) {
-      glVertex3f(shape.triangles[i].x, shape.triangles[i].y, back);
-      glVertex3f(shape.triangles[i + 2].x, shape.triangles[i + 2].y, back);
-      glVertex3f(shape.triangles[i + 1].x, shape.triangles[i + 1].y, back);
+      (::glVertex3f)(shape.triangles[i].x, shape.triangles[i].y, back);
+      (::glVertex3f)(shape.triangles[i + 2].x, shape.triangles[i + 2].y, back);
+      (::glVertex3f)(shape.triangles[i + 1].x, shape.triangles[i + 1].y, back);
     }
-    glEnd();
+    (::glEnd)();
   }
-  glTranslatef(shape.metrics.cellIncX, shape.metrics.cellIncY, 0.0f);
-  glEndList();
+  (::glTranslatef)(shape.metrics.cellIncX, shape.metrics.cellIncY, 0.0f);
+  (::glEndList)();
 }
+
+OutlineFont loadOrEmpty(const std::string& faceName, int weight, bool italic) {
+  OutlineFont font;
+  if (!loadOutlineFont(faceName.c_str(), weight, italic, &font)) font.glyphs.resize(256);
+  return font;
+}
+
+// The fonts loaded or being loaded, by face, weight, italic flag and rounding mode.
+class FontShapes {
+ public:
+  static FontShapes& instance() {
+    static FontShapes shapes;
+    return shapes;
+  }
+
+  // The font's shapes, loading them on a worker thread or (deferred) on the first thread
+  // that waits for them.
+  std::shared_future<OutlineFont> find(const char* faceName, int weight, bool italic, bool onWorker) {
+    const int rounding = std::fegetround();
+    Key key{faceName ? faceName : "", weight, italic, rounding};
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = fonts_.find(key);
+    if (found != fonts_.end()) return found->second;
+    auto load = [name = std::get<0>(key), weight, italic, rounding] {
+      std::fesetround(rounding);  // a new thread starts rounding to nearest
+      return loadOrEmpty(name, weight, italic);
+    };
+    std::shared_future<OutlineFont> font =
+        std::async(onWorker ? std::launch::async : std::launch::deferred, load).share();
+    fonts_.emplace(key, font);
+    return font;
+  }
+
+ private:
+  using Key = std::tuple<std::string, int, bool, int>;
+  std::mutex mutex_;
+  std::map<Key, std::shared_future<OutlineFont>> fonts_;
+};
 
 }  // namespace
 
 bool loadOutlineFont(const char* faceName, int weight, bool italic, OutlineFont* font) {
   *font = OutlineFont();
   ResolvedFace resolved;
+  FreeType freetype;
   FT_Face face = nullptr;
-  if (!freetype() || !resolveFontFace(faceName, weight, italic, &resolved) ||
-      FT_New_Face(freetype(), resolved.path.c_str(), resolved.index, &face) != 0) {
+  if (!freetype.get() || !resolveFontFace(faceName, weight, italic, &resolved) ||
+      FT_New_Face(freetype.get(), resolved.path.c_str(), resolved.index, &face) != 0) {
     std::fprintf(stderr, "sillow: no outline font available for face '%s'\n", faceName ? faceName : "");
     return false;
   }
@@ -146,14 +211,30 @@ bool loadOutlineFont(const char* faceName, int weight, bool italic, OutlineFont*
   return true;
 }
 
-void buildOutlineFont(const char* faceName, int weight, bool italic, float extrusion, unsigned listBase,
-                      GlyphMetrics metrics[256]) {
-  OutlineFont font;
-  if (!loadOutlineFont(faceName, weight, italic, &font)) font.glyphs.resize(256);
-  for (int c = 0; c < 256; ++c) {
-    metrics[c] = font.glyphs[c].metrics;
-    if (listBase != 0) compileGlyph(listBase + static_cast<unsigned>(c), font.glyphs[c], extrusion);
+const OutlineFont& outlineFont(const char* faceName, int weight, bool italic) {
+  // The map keeps the future, and so the shapes, for the run.
+  return FontShapes::instance().find(faceName, weight, italic, false).get();
+}
+
+void prepareOutlineFont(const char* faceName, int weight, bool italic) {
+  FontShapes::instance().find(faceName, weight, italic, true);
+}
+
+void compileGlyph(unsigned list, const GlyphShape& shape, float extrusion) {
+  std::vector<Point2> normals;
+  if (extrusion > 0.0f) {
+    for (const Contour& contour : shape.contours) {
+      for (size_t i = 0, n = contour.size(); i < n; ++i) {
+        const Point2& a = contour[i];
+        const Point2& b = contour[(i + 1) % n];
+        // The filled area is on the left, so the outside is on the right of a -> b.
+        float dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+        normals.push_back({dy / length, -dx / length});
+      }
+    }
   }
+  const GlyphList glyph{list, &shape, -extrusion, &normals};
+  callGl(&sendGlyphList, &glyph);
 }
 
 }  // namespace platform

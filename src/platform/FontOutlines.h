@@ -44,11 +44,19 @@ struct OutlineFont {
 // face at all can be loaded.
 bool loadOutlineFont(const char* faceName, int weight, bool italic, OutlineFont* font);
 
-// Loads the font and compiles one display list per byte value into listBase + c: the
-// front faces at z = 0, side walls and a back face at z = -extrusion when the extrusion is
-// above 0, then a translation by the glyph's cell increment. Fills metrics[256]. A list
-// base of 0 (no block) compiles nothing, so the lists 1..255 of others stay intact.
-void buildOutlineFont(const char* faceName, int weight, bool italic, float extrusion,
-                      unsigned listBase, GlyphMetrics metrics[256]);
+// The font's shapes as loadOutlineFont gives them (every glyph empty when no face can be
+// loaded), loaded once per face, weight, italic flag and rounding mode of the calling thread
+// (the shapes depend on it) and kept for the run.
+const OutlineFont& outlineFont(const char* faceName, int weight, bool italic);
+
+// Starts loading outlineFont(faceName, weight, italic) on a worker thread, under the calling
+// thread's rounding mode, so that a later call under the same mode finds it loaded. Does
+// nothing when it is loaded or being loaded.
+void prepareOutlineFont(const char* faceName, int weight, bool italic);
+
+// Compiles a glyph into a display list: the front faces at z = 0, side walls and a back face
+// at z = -extrusion when the extrusion is above 0, then a translation by the glyph's cell
+// increment.
+void compileGlyph(unsigned list, const GlyphShape& shape, float extrusion);
 
 }  // namespace platform

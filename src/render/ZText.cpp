@@ -15,13 +15,23 @@ void ZText::precalc() {
   rebuildFont();
 }
 
-void ZText::rebuildFont() {
+void ZText::prepareFont() {
+  takeParameters();
+  ZFont::prepare(font->face, font->weight, font->italic);
+}
+
+void ZText::takeParameters() {
   font->face = paramInt(this, 1);
   font->extrusion = paramFloat(this, 3);
   font->weight = paramInt(this, 4);
   font->italic = paramInt(this, 5) != 0;
   font->spacing = paramFloat(this, 6);
+}
+
+void ZText::rebuildFont() {
+  takeParameters();
   font->create();
+  font->buildGlyphs(params[0]->text);
   dirty = false;
 }
 

@@ -15,13 +15,17 @@ class ZText : public ZEffectNode {
   // Rebuilds the font when dirty, applies the material and draws the glyphs one by one,
   // moving the model matrix along each glyph's advance plus the spacing.
   void evaluate() override;
-  // invalidate, then rebuild the font.
+  // invalidate, then rebuild the font: its metrics and the lists of its text's glyphs.
   void precalc() override;
   void invalidate(int parameterIndex) override;
+  // Starts making the outlines its parameters ask for on a worker thread (ZFont::prepare),
+  // so that the precalculation finds them made.
+  void prepareFont();
 
   std::unique_ptr<ZFont> font;
   bool dirty = true;
 
  private:
+  void takeParameters();
   void rebuildFont();
 };

@@ -27,7 +27,11 @@ struct CompiledFont {
   GLuint base;
   GlyphMetrics metrics[256];
   CompiledFont(const char* face, float extrusion) : base(glGenLists(256)) {
-    platform::buildOutlineFont(face, 400, false, extrusion, base, metrics);
+    const platform::OutlineFont& font = platform::outlineFont(face, 400, false);
+    for (int c = 0; c < 256; ++c) {
+      metrics[c] = font.glyphs[c].metrics;
+      platform::compileGlyph(base + c, font.glyphs[c], extrusion);
+    }
   }
   ~CompiledFont() { glDeleteLists(base, 256); }
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/GlEntryPoints.h"
@@ -12,11 +13,18 @@ namespace {
 
 constexpr int kSize = 256;
 
+// Every byte a text can hold: 1 to 255.
+std::string everyTextByte() {
+  std::string bytes;
+  for (int c = 1; c < 256; ++c) bytes.push_back(static_cast<char>(c));
+  return bytes;
+}
+
 // Each list ends by moving to the next character origin, so every compiled list moves the
 // model-view matrix by its glyph's cell increment.
 void expectListsAdvanceByTheirCellIncrements(GLuint base, const platform::GlyphMetrics metrics[256]) {
   glMatrixMode(GL_MODELVIEW);
-  for (int c = 0; c < 256; ++c) {
+  for (int c = 1; c < 256; ++c) {
     glLoadIdentity();
     glCallList(base + c);
     GLfloat matrix[16];
@@ -38,7 +46,47 @@ TEST(ZFontGl, CreateFillsTheListBlockTakenAtConstruction) {
   font.create();
   EXPECT_GT(font.glyphMetrics['M'].cellIncX, font.glyphMetrics['i'].cellIncX);
   EXPECT_GT(font.glyphMetrics[' '].cellIncX, 0.0f);
+  font.buildGlyphs(everyTextByte().c_str());
   expectListsAdvanceByTheirCellIncrements(font.listBase, font.glyphMetrics);
+}
+
+TEST(ZFontGl, ListsAreBuiltWhenATextFirstNeedsThemAndAgainAfterTheNextCreate) {
+  requireGl();
+  ZFont font;
+  font.face = 8;
+  // An empty list moves nothing; a built one moves to the next character origin.
+  auto advance = [](GLuint list) {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glCallList(list);
+    GLfloat matrix[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, matrix);
+    glLoadIdentity();
+    return matrix[12];
+  };
+  font.create();
+  EXPECT_EQ(advance(font.listBase + 'a'), 0.0f);
+  font.buildGlyphs("ab");
+  EXPECT_FLOAT_EQ(advance(font.listBase + 'a'), font.glyphMetrics['a'].cellIncX);
+  EXPECT_FLOAT_EQ(advance(font.listBase + 'b'), font.glyphMetrics['b'].cellIncX);
+  EXPECT_EQ(advance(font.listBase + 'c'), 0.0f);
+
+  // A create with another extrusion rebuilds the lists a text asks for: extruded glyphs
+  // send their walls too, so the list sends more vertices.
+  auto vertices = [](GLuint list) {
+    std::vector<GLfloat> buffer(1 << 18);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    glPushMatrix();
+    glCallList(list);
+    glPopMatrix();
+    return glRenderMode(GL_RENDER);
+  };
+  const GLint flat = vertices(font.listBase + 'a');
+  font.extrusion = 0.2f;
+  font.create();
+  font.buildGlyphs("a");
+  EXPECT_GT(vertices(font.listBase + 'a'), 2 * flat);
 }
 
 TEST(ZFontGl, GlyphListDrawsFrontFacingPixelsInsideItsBlackBox) {
@@ -46,6 +94,7 @@ TEST(ZFontGl, GlyphListDrawsFrontFacingPixelsInsideItsBlackBox) {
   ZFont font;
   font.face = 8;
   font.create();
+  font.buildGlyphs("A");
   const float left = -0.2f, bottom = -0.3f, span = 1.2f;
   beginPlainDrawing(kSize, left, left + span, bottom, bottom + span);
   glEnable(GL_CULL_FACE);
@@ -78,6 +127,7 @@ TEST(ZFontGl, DestructionDeletesItsListsOnlyWhenItHasABlock) {
   requireGl();
   auto font = std::make_unique<ZFont>();
   font->create();
+  font->buildGlyphs("A");
   GLuint base = font->listBase;
   font.reset();
   EXPECT_FALSE(glIsList(base + 'A'));
