@@ -174,7 +174,7 @@ class FontShapes {
     auto found = fonts_.find(key);
     if (found != fonts_.end()) return found->second;
     auto load = [name = std::get<0>(key), weight, italic, rounding] {
-      std::fesetround(rounding);  // a new thread starts rounding to nearest
+      std::fesetround(rounding);  // on whichever thread loads it
       return loadOrEmpty(name, weight, italic);
     };
     std::shared_future<OutlineFont> font =

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
+#include <vector>
 #include <string>
 
 namespace {
@@ -120,6 +122,43 @@ TEST(FontOutlines, MissingFaceWarnsOncePerFaceAndUsesTheDefaultFace) {
   EXPECT_EQ(first.family, fallback.family);
   ASSERT_EQ(first.glyphs.size(), 256u);
   EXPECT_FALSE(first.glyphs['A'].triangles.empty());
+}
+
+// Shapes and metrics bit for bit.
+bool sameShapes(const OutlineFont& a, const OutlineFont& b) {
+  auto samePoints = [](const std::vector<platform::Point2>& p, const std::vector<platform::Point2>& q) {
+    return std::equal(p.begin(), p.end(), q.begin(), q.end(),
+                      [](platform::Point2 u, platform::Point2 v) { return u.x == v.x && u.y == v.y; });
+  };
+  if (a.family != b.family || a.glyphs.size() != b.glyphs.size()) return false;
+  for (size_t c = 0; c < a.glyphs.size(); ++c) {
+    const GlyphShape &g = a.glyphs[c], &h = b.glyphs[c];
+    if (!samePoints(g.triangles, h.triangles) || g.contours.size() != h.contours.size() ||
+        g.metrics.cellIncX != h.metrics.cellIncX || g.metrics.blackBoxX != h.metrics.blackBoxX)
+      return false;
+    for (size_t k = 0; k < g.contours.size(); ++k)
+      if (!samePoints(g.contours[k], h.contours[k])) return false;
+  }
+  return true;
+}
+
+TEST(FontOutlines, FontsAreLoadedOncePerRoundingModeAndPreparedOnesMatchTheirMode) {
+  const int before = std::fegetround();
+  OutlineFont truncated, nearest;
+  std::fesetround(FE_TOWARDZERO);
+  platform::prepareOutlineFont("Arial", 700, true);  // loads on a worker thread meanwhile
+  ASSERT_TRUE(platform::loadOutlineFont("Arial", 700, true, &truncated));
+  const OutlineFont& preparedTruncated = platform::outlineFont("Arial", 700, true);
+  EXPECT_EQ(&platform::outlineFont("Arial", 700, true), &preparedTruncated) << "loaded once";
+  std::fesetround(FE_TONEAREST);
+  ASSERT_TRUE(platform::loadOutlineFont("Arial", 700, true, &nearest));
+  const OutlineFont& loadedNearest = platform::outlineFont("Arial", 700, true);
+  std::fesetround(before);
+
+  ASSERT_FALSE(sameShapes(truncated, nearest)) << "the rounding moves some points";
+  EXPECT_TRUE(sameShapes(preparedTruncated, truncated)) << "the worker loads under the preparing thread's mode";
+  EXPECT_TRUE(sameShapes(loadedNearest, nearest)) << "another mode is another font";
+  EXPECT_NE(&loadedNearest, &preparedTruncated);
 }
 
 }  // namespace
