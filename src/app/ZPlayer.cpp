@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "app/ShowClock.h"
 #include "app/SoundOutput.h"
@@ -92,8 +93,11 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
 
   Clock::time_point stepStart = Clock::now();
   gSongProgress = &showSongProgress;
-  // The blocks render on their own threads while this one waits with the loading screen up.
-  gSongKeepAlive = &platform::keepWindowResponsive;
+  // The blocks render on their own threads while this one waits with the loading screen up;
+  // its first wait builds the scene meanwhile.
+  pendingScene_ = &scene;
+  pendingBackend_ = &backend;
+  gSongKeepAlive = &keepAliveBuildingScene;
   gSongStop = &platform::stopSignalled;
   unpackSong(gSong);
   if (gShell.cacheMusic)
@@ -109,32 +113,12 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
   stopped = true;
   musicLength = static_cast<float>(gSong->frameCount / 44100.0);
   if (startUpTimes) startUpTimes->song = secondsSince(stepStart);
+  const bool built = pendingScene_ == nullptr;
+  if (startUpTimes) startUpTimes->sceneDuringSong = built;
   showMessage("unpacking scene graph");
-
-  stepStart = Clock::now();
-  root = loadScene(scene, backend);
-  // The text nodes' outlines are made on worker threads while the precalculation draws the
-  // textures before them.
-  SceneIterator texts(gScene);
-  while (ZNode* node = texts.next())
-    if (auto* text = dynamic_cast<ZText*>(node)) text->prepareFont();
-  resetRenderState();
-  setScreenRectangle(gShell.windowWidth, gShell.windowHeight);
-  if (startUpTimes) startUpTimes->sceneLoad = secondsSince(stepStart);
+  if (!built) loadShowScene();
   showMessage("generating models and textures");
-
-  SceneIterator nodes(gScene);
-  while (ZNode* node = nodes.next()) {
-    if (platform::stopSignalled()) return;
-    if (!startUpTimes) {
-      node->precalc();
-      continue;
-    }
-    stepStart = Clock::now();
-    node->precalc();
-    glFinish();
-    (isMeshNode(*node) ? startUpTimes->meshes : startUpTimes->textures) += secondsSince(stepStart);
-  }
+  if (!built && !precalcShowScene()) return;
 
   // The fade lasts three seconds from the end of the work, whatever the work took.
   gShowClock.reset(0.0f);
@@ -149,6 +133,60 @@ void ZPlayer::startUp(const PackedScene& scene, const PackedSong& packedSong, Sh
 
   loading = false;
   seek(startTime, true);
+}
+
+void ZPlayer::keepAliveBuildingScene() {
+  platform::keepWindowResponsive();
+  gPlayer->buildSceneDuringSong();
+}
+
+void ZPlayer::buildSceneDuringSong() {
+  if (!pendingScene_) return;
+  // The precalculation reads the song's live cursor as rewindSong leaves it; the render,
+  // between its blocks here, gets its own back.
+  Song& song = *gSong;
+  const float rowSamples = song.rowSamples, lastCursorTime = song.lastCursorTime;
+  const int32_t row = song.currentRow, position = song.currentPosition;
+  const std::vector<int32_t> channelCursors(song.channelCursor, song.channelCursor + song.channelCount);
+  rewindSong(&song);
+  loadShowScene();
+  precalcShowScene();
+  song.rowSamples = rowSamples;
+  song.lastCursorTime = lastCursorTime;
+  song.currentRow = row;
+  song.currentPosition = position;
+  std::copy(channelCursors.begin(), channelCursors.end(), song.channelCursor);
+}
+
+void ZPlayer::loadShowScene() {
+  const Clock::time_point start = Clock::now();
+  root = loadScene(*pendingScene_, *pendingBackend_);
+  pendingScene_ = nullptr;
+  pendingBackend_ = nullptr;
+  // The text nodes' outlines are made on worker threads while the precalculation draws the
+  // textures before them.
+  SceneIterator texts(gScene);
+  while (ZNode* node = texts.next())
+    if (auto* text = dynamic_cast<ZText*>(node)) text->prepareFont();
+  resetRenderState();
+  setScreenRectangle(gShell.windowWidth, gShell.windowHeight);
+  if (startUpTimes) startUpTimes->sceneLoad = secondsSince(start);
+}
+
+bool ZPlayer::precalcShowScene() {
+  SceneIterator nodes(gScene);
+  while (ZNode* node = nodes.next()) {
+    if (platform::stopSignalled()) return false;
+    if (!startUpTimes) {
+      node->precalc();
+      continue;
+    }
+    const Clock::time_point start = Clock::now();
+    node->precalc();
+    glFinish();
+    (isMeshNode(*node) ? startUpTimes->meshes : startUpTimes->textures) += secondsSince(start);
+  }
+  return true;
 }
 
 void ZPlayer::seek(float t, bool play) {

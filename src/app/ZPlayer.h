@@ -15,6 +15,7 @@ struct StartUpTimes {
   double sceneLoad = 0.0;  // "unpacking scene graph": scene loaded, programs linked
   double textures = 0.0;   // precalculation of every node but the meshes and text
   double meshes = 0.0;     // precalculation of the mesh and text nodes
+  bool sceneDuringSong = false;  // the scene load and precalculation ran while the song rendered
 };
 
 class ZPlayer {
@@ -50,7 +51,9 @@ class ZPlayer {
 
   // Runs the whole start-up sequence over the packed content: music, scene, precalculation,
   // the fade of the loading screen, then starts the clock and the sound together. The
-  // shell's cache-music flag chooses the music cache.
+  // shell's cache-music flag chooses the music cache. When the song is rendered, the scene
+  // load and the precalculation run during its first wait on this thread, while the render
+  // threads work; the loading messages keep their order.
   // The player must be gPlayer; a GL context must be current. Ctrl+C or SIGTERM (once
   // caught, see platform/StopSignals.h) cuts it short: it returns at its next step, with
   // loading still set.
@@ -73,6 +76,18 @@ class ZPlayer {
 
  private:
   PlayerClock clock_{*this};
+  // The scene the start-up builds, until it is built.
+  const PackedScene* pendingScene_ = nullptr;
+  ShaderBackend* pendingBackend_ = nullptr;
+
+  // The song render's hook on the main thread's waits.
+  static void keepAliveBuildingScene();
+  // Builds the pending scene the first time it is called during the song render.
+  void buildSceneDuringSong();
+  // Loads the pending scene, sets its text fonts loading and resets the render state.
+  void loadShowScene();
+  // Calls every node's precalculation in iterator order; false when a stop signal cut it short.
+  bool precalcShowScene();
 
   void drawLoadingScreen();
   void drawShowFrame();

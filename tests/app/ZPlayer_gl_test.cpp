@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/ShowClock.h"
 #include "app/WindowShell.h"
 #include "app/ZPlayer.h"
+#include "base/RoundingMode.h"
 #include "contentc/SceneCompiler.h"
 #include "contentc/SongCompiler.h"
 #include "contentc/TextFile.h"
@@ -22,6 +24,7 @@
 #include "scene/ZNode.h"
 #include "support/GlTestContext.h"
 #include "support/StartUpRelease.h"
+#include "synth/SignalBuffer.h"
 
 namespace {
 
@@ -325,6 +328,88 @@ TEST_F(ZPlayerTest, SeekShowsWhatAPlaybackStartedThereShows) {
     player.seek(target, true);
     EXPECT_TRUE(frameAt(target) == started) << "forward to " << target;
     EXPECT_EQ(cursorState(), startedCursor) << "forward to " << target;
+  }
+}
+
+// Records, at every shader it compiles, where the song's live cursor stands and what the
+// loading screen shows.
+class CursorRecordingBackend : public GlShaderBackend {
+ public:
+  explicit CursorRecordingBackend(const ZPlayer& player) : player_(player) {}
+  void compileShader(ZShader* shader) override {
+    seen.push_back({gSong->currentPosition, gSong->currentRow, gSong->rowSamples, gSong->channelCursor[0],
+                    player_.message ? player_.message : ""});
+    GlShaderBackend::compileShader(shader);
+  }
+  struct Seen {
+    int position, row;
+    float rowSamples;
+    int channelCursor;
+    std::string message;
+  };
+  std::vector<Seen> seen;
+
+ private:
+  const ZPlayer& player_;
+};
+
+// The scene is loaded and precalculated during the song render, on one render thread (between
+// its blocks) and on two (while the threads work): it sees the song's cursor as rewound, the
+// song keeps the bytes of a render alone, and the loading messages keep their order.
+TEST_F(ZPlayerTest, SceneBuiltDuringTheSongSeesTheRewoundCursorAndLeavesTheSongAsRendered) {
+  std::string sceneText, songText, error;
+  ASSERT_TRUE(readTextFile(SILLOW_TEST_DATA_DIR "/tool/pulse.scene", &sceneText));
+  ASSERT_TRUE(readTextFile(SILLOW_TEST_DATA_DIR "/songs/two-channels.song", &songText));
+  CompiledScene scene;
+  ASSERT_TRUE(compileScene(sceneText, "pulse.scene", SILLOW_SOURCE_DIR "/content/shaders", scene, error)) << error;
+  CompiledSong song;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(compileSong(songText, "two-channels.song", song, errors));
+  player.capture = true;
+
+  for (int threads : {1, 2}) {
+    SCOPED_TRACE(threads);
+    restartBufferSeeds();
+    SongPtr alone(createSong(song.packed()));
+    {
+      ScopedRounding truncating(FE_TOWARDZERO);  // as the start-up renders
+      unpackSong(alone.get());
+      renderSong(alone.get(), threads);
+      rewindSong(alone.get());
+    }
+
+    releaseStartUp();
+    gScene = new ZScene();
+    player.draws.clear();
+    player.renderThreads = threads;
+    CursorRecordingBackend backend(player);
+    restartBufferSeeds();
+    player.startUp(scene.packed(), song.packed(), backend);
+
+    ASSERT_FALSE(backend.seen.empty());
+    for (const CursorRecordingBackend::Seen& s : backend.seen) {
+      EXPECT_EQ(s.message.rfind("rendering pattern", 0), 0u) << "built while the song renders: " << s.message;
+      EXPECT_EQ(s.position, 0);
+      EXPECT_EQ(s.row, 0);
+      EXPECT_EQ(s.rowSamples, 0.0f);
+      EXPECT_EQ(s.channelCursor, alone->channelCursor[0]);
+    }
+    ASSERT_EQ(gSong->frameCount, alone->frameCount);
+    EXPECT_TRUE(std::equal(gSong->samples, gSong->samples + 2 * static_cast<size_t>(gSong->frameCount),
+                           alone->samples))
+        << "the same soundtrack";
+
+    const CursorState rewound{alone->currentPosition, alone->currentRow, alone->rowSamples, alone->lastCursorTime,
+                              std::vector<int32_t>(alone->channelCursor, alone->channelCursor + alone->channelCount)};
+    EXPECT_EQ(cursorState(), rewound) << "rewound for the show";
+
+    std::vector<std::string> messages;
+    for (const RecordingPlayer::Draw& d : player.draws)
+      if (messages.empty() || messages.back() != d.message) messages.push_back(d.message);
+    ASSERT_GE(messages.size(), 4u);
+    EXPECT_EQ(messages[messages.size() - 4].rfind("rendering pattern", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(messages.end() - 3, messages.end()),
+              (std::vector<std::string>{"unpacking scene graph", "generating models and textures", "done"}));
   }
 }
 

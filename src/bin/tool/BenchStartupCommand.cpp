@@ -39,8 +39,9 @@ const ToolCommand command("bench-startup", "time each step of the show's start-u
                           "Runs the start-up in an offscreen context and prints the seconds of the song render,\n"
                           "the scene load, the texture and the mesh precalculation and the first frame, each also\n"
                           "as a multiple of the bare frame (one full-screen textured quad at the same size, timed\n"
-                          "in the same run), so that machines compare. The three-second fade of the show is not\n"
-                          "part of it.\n",
+                          "in the same run), so that machines compare. The scene load and the precalculation run\n"
+                          "while the song renders (marked so): their seconds are then inside the song's. The\n"
+                          "three-second fade of the show is not part of it.\n",
                           defineBenchStartup, runBenchStartup);
 
 int runBenchStartup() {
@@ -63,16 +64,19 @@ int runBenchStartup() {
 
   const double bare = bareFrameMilliseconds(capture, 60) / 1000.0;
 
-  const double steps = times.song + times.sceneLoad + times.textures + times.meshes + firstFrame;
+  // Scene work done while the song rendered is inside the song's time.
+  const double scene = times.sceneLoad + times.textures + times.meshes;
+  const double steps = times.song + (times.sceneDuringSong ? 0.0 : scene) + firstFrame;
+  const char* during = times.sceneDuringSong ? " (during the song)" : "";
   auto line = [&](const char* name, double seconds, const char* note) {
     std::printf("  %-12s %7.3f s %9.0f bare frames%s\n", name, seconds, seconds / bare, note);
   };
   std::printf("start-up on %d render threads, %dx%d:\n", threads, gOptions.width, gOptions.height);
   std::printf("  bare frame   %7.3f ms (full-screen textured quad)\n", 1000.0 * bare);
   line("song", times.song, "");
-  line("scene load", times.sceneLoad, "");
-  line("textures", times.textures, "");
-  line("meshes", times.meshes, "");
+  line("scene load", times.sceneLoad, during);
+  line("textures", times.textures, during);
+  line("meshes", times.meshes, during);
   line("first frame", firstFrame, "");
   line("other", total - steps, " (GL context, noise textures, font, loading screens)");
   line("total", total, "");
