@@ -93,44 +93,50 @@ TEST(VoiceSum, ThreadsThatFinishVoicesAtOnceAddEachOnceInOrder) {
   VoiceSum voiceSum;
   std::vector<Block> voices(VoiceSum::kMaxVoices);
   Block sum;
-  std::atomic<int> published{-1};  // the block being handed out
-  std::atomic<int> next{0};        // its next voice to take
-  // Odd blocks hand out pairs of voices (the last one alone when their count is odd).
-  auto take = [&](int k) {
+  // The block being handed out (number k + 1, high 32 bits) and its next voice, taken in one
+  // step so that a voice taken always belongs to its block, as on a team. Odd blocks hand
+  // out pairs of voices (the last one alone when their count is odd).
+  std::atomic<uint64_t> handOut{0};
+  auto takeOne = [&](uint64_t word) {
+    const int k = static_cast<int>(word >> 32) - 1;
     const std::vector<float>& block = values[k];
-    const int count = static_cast<int>(block.size());
-    const int step = 1 + k % 2;
-    for (int v; (v = next.fetch_add(step)) < count;) {
-      const int n = std::min(step, count - v);
-      SignalBuffer* outputs[2];
-      for (int i = 0; i < n; ++i) {
-        std::fill(voices[v + i].samples.begin(), voices[v + i].samples.end(), block[v + i]);
-        outputs[i] = &voices[v + i].buffer;
-      }
-      for (int spin = (v * 37 + k) % 200; spin > 0; --spin) asm volatile("" ::: "memory");
-      voiceSum.rendered(static_cast<uint32_t>(k + 1), v, n, outputs);
+    const int v = static_cast<int>(word & 0xFFFFFFFFu);
+    const int n = std::min(1 + k % 2, static_cast<int>(block.size()) - v);
+    if (!handOut.compare_exchange_weak(word, word + n, std::memory_order_acq_rel)) return;
+    SignalBuffer* outputs[2];
+    for (int i = 0; i < n; ++i) {
+      std::fill(voices[v + i].samples.begin(), voices[v + i].samples.end(), block[v + i]);
+      outputs[i] = &voices[v + i].buffer;
     }
+    for (int spin = (v * 37 + k) % 200; spin > 0; --spin) asm volatile("" ::: "memory");
+    voiceSum.rendered(static_cast<uint32_t>(k + 1), v, n, outputs);
+  };
+  // Whether the word leaves a voice to take.
+  auto open = [&](uint64_t word) {
+    const int k = static_cast<int>(word >> 32) - 1;
+    return k >= 0 && k < kBlocks && (word & 0xFFFFFFFFu) < values[k].size();
   };
   std::vector<std::thread> threads;
   for (int t = 1; t < kThreads; ++t)
     threads.emplace_back([&] {
-      for (int seen = -1; seen + 1 < kBlocks;) {
-        const int k = published.load(std::memory_order_acquire);
-        if (k == seen) continue;
-        take(k);
-        seen = k;
-      }
+      for (uint64_t word; ((word = handOut.load(std::memory_order_acquire)) >> 32) <= kBlocks;)
+        if (open(word))
+          takeOne(word);
+        else
+          std::this_thread::yield();
     });
   for (int k = 0; k < kBlocks; ++k) {
     sum.samples.fill(0.5f);
-    next.store(0, std::memory_order_relaxed);
     voiceSum.start(static_cast<uint32_t>(k + 1), static_cast<int>(values[k].size()), &sum.buffer);
-    published.store(k, std::memory_order_release);
-    take(k);
+    handOut.store(uint64_t(k + 1) << 32, std::memory_order_release);
+    for (uint64_t word; open(word = handOut.load(std::memory_order_acquire));) takeOne(word);
     while (!voiceSum.complete()) voiceSum.wait();
     const auto expected = inOrder(0.5f, values[k]);
-    ASSERT_EQ(std::memcmp(sum.samples.data(), expected.data(), sizeof expected), 0) << "block " << k;
+    const bool same = std::memcmp(sum.samples.data(), expected.data(), sizeof expected) == 0;
+    EXPECT_TRUE(same) << "block " << k;
+    if (!same) break;
   }
+  handOut.store(uint64_t(kBlocks + 1) << 32, std::memory_order_release);
   for (std::thread& thread : threads) thread.join();
 }
 
