@@ -1,16 +1,14 @@
 // A scene's finish in one pass: input1, the scene's picture, with its edges smoothed; then
 // the colour grade (the picture's luminance mapped onto the gradient cGrade0 .. cGrade1, mixed
-// in by fGrade: 0 leaves the picture as it is); then the light of input0 (the glow) and, when
-// given, input2 added; then fScale and fOffset (the fades and flashes) and a gentle vignette of
-// strength fVignette. Edge smoothing: where the
-// luminance around a pixel changes sharply, the pixel is blended towards a tent blur of its
-// 3 x 3 neighbourhood, so that stair steps become ramps; flat areas and soft gradients pass
-// unchanged.
+// in by fGrade: 0 leaves the picture as it is); then the light of input0 (the glow) added;
+// then fScale and fOffset (the fades and flashes) and a gentle vignette of strength fVignette.
+// Edge smoothing: where the luminance around a pixel changes sharply, the pixel is blended
+// towards a tent blur of its 3 x 3 neighbourhood, so that stair steps become ramps; flat areas
+// and soft gradients pass unchanged. Any further light belongs in the glow's texture: every
+// read here is a full-screen one.
 #version 120
 uniform sampler2D input0;
 uniform sampler2D input1;
-uniform sampler2D input2;
-uniform int input2active;
 uniform float rtWidth;
 uniform float rtHeight;
 uniform vec4 cGrade0;
@@ -45,7 +43,6 @@ void main() {
   colour = mix(colour, 0.5 * (ne + sw), edge);
   colour = mix(colour, cGrade0.rgb + (cGrade1.rgb - cGrade0.rgb) * lum(colour), fGrade);
   colour += texture2D(input0, pos).rgb;
-  if (input2active == 1) colour += texture2D(input2, pos).rgb;
   vec2 d = pos - 0.5;
   gl_FragColor = vec4((colour * fScale + fOffset) * (1.0 - fVignette * dot(d, d)), 1.0);
 }

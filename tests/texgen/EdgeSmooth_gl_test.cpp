@@ -1,7 +1,7 @@
 // The show's finishing operator on small pictures read back: the picture's stair steps become
 // ramps, flat areas and soft gradients pass unchanged, the frame's edges do not read the
-// opposite edge; the picture is graded, the glow and a third input are added, then scale and
-// offset, and the vignette darkens by the squared distance from the centre.
+// opposite edge; the picture is graded, the glow is added, then scale and offset, and the
+// vignette darkens by the squared distance from the centre.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
@@ -29,13 +29,11 @@ unsigned int upload(const Grey& grey) {
 }
 
 // Runs the operator over a grey picture (input1) given as a function of (column, row), rows
-// from the bottom, with a glow (input0) and optionally a third input; returns the red channel.
-std::vector<float> finish(const Grey& picture, const harness::Params& params, const Grey& glow = [](int, int) { return 0.0f; },
-                          const Grey* extra = nullptr) {
+// from the bottom, with a glow (input0); returns the red channel.
+std::vector<float> finish(const Grey& picture, const harness::Params& params, const Grey& glow = [](int, int) { return 0.0f; }) {
   std::vector<std::unique_ptr<harness::TextureSource>> sources;
   sources.push_back(std::make_unique<harness::TextureSource>(upload(glow)));
   sources.push_back(std::make_unique<harness::TextureSource>(upload(picture)));
-  if (extra) sources.push_back(std::make_unique<harness::TextureSource>(upload(*extra)));
   auto effect = harness::makeOperator("EdgeSmooth", params);
   EXPECT_EQ(effect->record->error, nullptr);
   for (size_t k = 0; k < sources.size(); ++k) effect->inputs[k] = sources[k].get();
@@ -87,18 +85,15 @@ TEST(EdgeSmooth, GradesAddsTheGlowThenScalesOffsetsAndVignettes) {
   harness::resetContext();
   const Grey picture = [](int x, int y) { return 0.3f + 0.004f * x + 0.002f * y; };
   const Grey glow = [](int x, int) { return 0.01f * x; };
-  const Grey extra = [](int, int y) { return 0.005f * y; };
   const struct {
     const char* label;
     float scale, offset, vignette;
-    bool withExtra;
     float grade;
-  } cases[] = {{"glow added", 1, 0, 0, false, 0},
-               {"third input added too", 1, 0, 0, true, 0},
-               {"faded and flashed", 0.4f, 0.25f, 0, true, 0},
-               {"vignette", 1, 0, 0.5f, false, 0},
-               {"graded, then the light added", 1, 0, 0, true, 1},
-               {"half graded", 1, 0, 0, false, 0.5f}};
+  } cases[] = {{"glow added", 1, 0, 0, 0},
+               {"faded and flashed", 0.4f, 0.25f, 0, 0},
+               {"vignette", 1, 0, 0.5f, 0},
+               {"graded, then the glow added", 1, 0, 0, 1},
+               {"half graded", 1, 0, 0, 0.5f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     // The grade maps the grey picture's luminance onto red 0.1 .. 0.5.
@@ -109,12 +104,12 @@ TEST(EdgeSmooth, GradesAddsTheGlowThenScalesOffsetsAndVignettes) {
                                      {"cGrade0", {0.1f, 0.2f, 0.3f, 1}},
                                      {"cGrade1", {0.5f, 0.6f, 0.7f, 1}},
                                      {"fGrade", c.grade}},
-                                    glow, c.withExtra ? &extra : nullptr);
+                                    glow);
     ASSERT_EQ(out.size(), static_cast<size_t>(kSize * kSize));
     for (int y = 0; y < kSize; ++y)
       for (int x = 0; x < kSize; ++x) {
         float graded = 0.1f + 0.4f * picture(x, y);
-        float light = picture(x, y) + (graded - picture(x, y)) * c.grade + glow(x, y) + (c.withExtra ? extra(x, y) : 0);
+        float light = picture(x, y) + (graded - picture(x, y)) * c.grade + glow(x, y);
         float dx = (x + 0.5f) / kSize - 0.5f, dy = (y + 0.5f) / kSize - 0.5f;
         float want = (light * c.scale + c.offset) * (1 - c.vignette * (dx * dx + dy * dy));
         EXPECT_NEAR(out[y * kSize + x], want, 1e-5f) << x << ", " << y;
