@@ -48,7 +48,7 @@ const char* const kOperators[] = {"CircleGen", "CircleWaver", "DirectionalBlur",
 
 // The shader texts in their numbering: the operator vertex shader, the twelve operators in
 // their order, the thirteen scene texts as the six programs take them (texts 0 to 25), then the
-// lit-surface programs, the edge smoothing and the backdrop, which come after them.
+// lit-surface programs, the edge smoothing and the two backdrops, which come after them.
 TEST(ShowSceneTest, ShaderTextsComeInTheirNumbering) {
   CompiledScene scene = compileShow();
   std::vector<std::string> files = {"op_vertex.glsl"};
@@ -60,7 +60,8 @@ TEST(ShowSceneTest, ShaderTextsComeInTheirNumbering) {
         "sky_scattering_fragment.glsl", "tunnel_flow_vertex.glsl", "sky_scattering_fragment.glsl",
         "plain_vertex.glsl", "lit_surface_fragment.glsl", "falling_instances_vertex.glsl", "lit_surface_fragment.glsl",
         "displaced_lit_vertex.glsl", "lit_surface_fragment.glsl", "tunnel_flow_vertex.glsl",
-        "lit_surface_fragment.glsl", "EdgeSmooth.glsl", "backdrop_vertex.glsl", "backdrop_fragment.glsl"})
+        "lit_surface_fragment.glsl", "EdgeSmooth.glsl", "backdrop_vertex.glsl", "backdrop_fragment.glsl",
+        "backdrop_vertex.glsl", "backdrop_scaled_fragment.glsl"})
     files.push_back(name);
   ASSERT_EQ(scene.shaderSources.size(), files.size());
   for (size_t k = 0; k < files.size(); ++k) EXPECT_EQ(scene.shaderSources[k], shaderFile(files[k])) << "text " << k;
@@ -69,7 +70,7 @@ TEST(ShowSceneTest, ShaderTextsComeInTheirNumbering) {
 // Twelve effect definitions in the operators' order, the edge smoothing's, then the four lines
 // of text, the title among them; the root, a condition, at page 8, cell (1, 40); the operator
 // vertex source at page 0, cell (0, 1); six scene programs after the twelve definitions, then
-// the four lit-surface programs, the edge smoothing's definition and the backdrop.
+// the four lit-surface programs, the edge smoothing's definition and the two backdrops.
 TEST(ShowSceneTest, StringsRootAndProgramsHaveTheShowsShape) {
   CompiledScene scene = compileShow();
   ASSERT_EQ(scene.stringValues.size(), 17u);
@@ -80,9 +81,9 @@ TEST(ShowSceneTest, StringsRootAndProgramsHaveTheShowsShape) {
   EXPECT_EQ(typeAt(scene, 8, 1, 40), 5);
   EXPECT_EQ(typeAt(scene, 0, 0, 1), 0);
   EXPECT_EQ(typeAt(scene, 0, 0, 0), 31);
-  ASSERT_EQ(scene.programNameCounts.size(), 24u);
+  ASSERT_EQ(scene.programNameCounts.size(), 25u);
   const std::vector<int8_t> sceneProgramNames(scene.programNameCounts.begin() + 12, scene.programNameCounts.end());
-  EXPECT_EQ(sceneProgramNames, (std::vector<int8_t>{0, 2, 10, 12, 9, 10, 8, 9, 11, 9, 6, 1}));
+  EXPECT_EQ(sceneProgramNames, (std::vector<int8_t>{0, 2, 10, 12, 9, 10, 8, 9, 11, 9, 6, 0, 1}));
 }
 
 // Every kind of node the show is made of: scenes, meshes, text, programs, targets and
