@@ -312,11 +312,12 @@ TEST_F(SceneProgramPictures, FallingInstancesShowOnlyTheCopyInItsTimeWindowWithI
   Frame frame = renderFixture("falling_instances");
   const float time = 1.1666666f;
   const std::vector<SeenCopy> copies = spawnedCopies(1, 37, matTranslation(32, 198, -8));
-  ASSERT_EQ(copies.size(), 10u);
+  // The first five of ten: the spawn's alphas k / 5, put back on ten by fShare 0.5.
+  ASSERT_EQ(copies.size(), 5u);
   Coverage expected;
   int inWindow = -1;
   for (size_t k = 0; k < copies.size(); ++k) {
-    const float alpha = copies[k].color[3];
+    const float alpha = copies[k].color[3] * 0.5f;
     ASSERT_FLOAT_EQ(alpha, k / 10.0f);
     if (time * 0.3f >= alpha && time * 0.3f - 0.1f <= alpha) inWindow = static_cast<int>(k);
     expected.addMesh(meshPolygons(1, 36), [&](ref::Vec3 v) {

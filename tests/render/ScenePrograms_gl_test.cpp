@@ -32,7 +32,7 @@ const ProgramCase kPrograms[] = {
      {kModelViewMatrix, kModelViewProjectionMatrix, kInverseModelViewMatrix}, true},
     {"plain_vertex", "lit_colour_fragment", {"cColor", "vLightPos"},
      {kViewMatrix, kModelViewMatrix, kModelViewProjectionMatrix, kNormalMatrix}, false},
-    {"falling_instances_vertex", "sky_scattering_fragment", skyWith({"fTime"}),
+    {"falling_instances_vertex", "sky_scattering_fragment", skyWith({"fShare", "fTime"}),
      {kModelMatrix, kViewMatrix, kProjectionMatrix}, false},
     {"noise_displacement_vertex", "sky_scattering_fragment", skyWith({"fAmplitude", "fRoughness", "fTime"}),
      {kPermTexture, kGradTexture, kViewMatrix, kModelViewMatrix, kModelViewProjectionMatrix}, false},

@@ -63,25 +63,32 @@ TEST_F(SceneVertexShaders, FallingInstanceStaysInPlaceOnlyInItsTimeWindow) {
   ASSERT_EQ(program.node.record.error, nullptr);
   const Vec3 v{1, 2, -3};
   const float alpha = 0.5f;
-  // fTime * 0.3 relative to the alpha: before, inside and after the window of 0.1.
+  // fTime * 0.3 relative to the alpha: before, inside and after the window of 0.1; the copy
+  // is copy 4 of 8 drawn, or copy 5 of the first 8 of 10 drawn (alpha 5 / 8, fShare 0.8).
   const struct {
     float offset;
     bool inPlace;
   } cases[] = {{-0.02f, false}, {0.0f, true}, {0.05f, true}, {0.09f, true}, {0.11f, false}, {0.2f, false}};
-  const scenegl::VertexIn in{{v[0], v[1], v[2], 1}, {1, 0, 0}, {0.3f, 0.3f, 0.3f, alpha}, {}};
-  for (const auto& c : cases) {
-    const float time = (alpha + c.offset) / 0.3f;
-    SCOPED_TRACE("fTime * 0.3 = alpha + " + std::to_string(c.offset));
-    auto material = scenegl::materialFor(program, {{"fTime", time}});
-    scenegl::setViewAndModel(kView, kModel);
-    Texel got = scenegl::probeVertices(material.get(), {in})[0];
-    expectNear(got, sceneref::fallingInstance(kModel, kView, v, alpha, time), 2e-3f, "view position");
-    // The shift is 1050 along world x, whatever the model transform.
-    Vec3 inPlace = sceneref::fallingInstance(kModel, kView, v, alpha, alpha / 0.3f + 0.05f / 0.3f);
-    Vec3 shift = sceneref::sub(sceneref::xyz(got), inPlace);
-    Vec3 worldShift = sceneref::xyz(sceneref::mul(matAffineInverse(kView), {shift[0], shift[1], shift[2], 0}));
-    expectNear({worldShift[0], worldShift[1], worldShift[2], 0}, {c.inPlace ? 0.0f : 1050.0f, 0, 0}, 2e-3f,
-               "shift in world space");
+  const struct {
+    float vertexAlpha, share;
+  } draws[] = {{0.5f, 1.0f}, {0.625f, 0.8f}};
+  for (const auto& d : draws) {
+    for (const auto& c : cases) {
+      const scenegl::VertexIn in{{v[0], v[1], v[2], 1}, {1, 0, 0}, {0.3f, 0.3f, 0.3f, d.vertexAlpha}, {}};
+      const float time = (alpha + c.offset) / 0.3f;
+      SCOPED_TRACE("alpha " + std::to_string(d.vertexAlpha) + " share " + std::to_string(d.share) +
+                   ", fTime * 0.3 = alpha + " + std::to_string(c.offset));
+      auto material = scenegl::materialFor(program, {{"fShare", d.share}, {"fTime", time}});
+      scenegl::setViewAndModel(kView, kModel);
+      Texel got = scenegl::probeVertices(material.get(), {in})[0];
+      expectNear(got, sceneref::fallingInstance(kModel, kView, v, alpha, time), 2e-3f, "view position");
+      // The shift is 1050 along world x, whatever the model transform.
+      Vec3 inPlace = sceneref::fallingInstance(kModel, kView, v, alpha, alpha / 0.3f + 0.05f / 0.3f);
+      Vec3 shift = sceneref::sub(sceneref::xyz(got), inPlace);
+      Vec3 worldShift = sceneref::xyz(sceneref::mul(matAffineInverse(kView), {shift[0], shift[1], shift[2], 0}));
+      expectNear({worldShift[0], worldShift[1], worldShift[2], 0}, {c.inPlace ? 0.0f : 1050.0f, 0, 0}, 2e-3f,
+                 "shift in world space");
+    }
   }
 }
 

@@ -83,7 +83,7 @@ TEST(ShowSceneTest, StringsRootAndProgramsHaveTheShowsShape) {
   EXPECT_EQ(typeAt(scene, 0, 0, 0), 31);
   ASSERT_EQ(scene.programNameCounts.size(), 25u);
   const std::vector<int8_t> sceneProgramNames(scene.programNameCounts.begin() + 12, scene.programNameCounts.end());
-  EXPECT_EQ(sceneProgramNames, (std::vector<int8_t>{0, 2, 10, 12, 9, 10, 8, 9, 11, 9, 6, 0, 1}));
+  EXPECT_EQ(sceneProgramNames, (std::vector<int8_t>{0, 2, 11, 12, 9, 10, 8, 10, 11, 9, 6, 0, 1}));
 }
 
 // Every kind of node the show is made of: scenes, meshes, text, programs, targets and
