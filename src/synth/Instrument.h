@@ -90,9 +90,9 @@ class Instrument {
   int64_t noteStarts = 0;
   // Helpers a parallel render lends the instrument for its voices; null renders them here.
   VoiceTeam* voiceTeam = nullptr;
-  // Without a team, voices render two at a time in lock-step (Voice::renderTogether) once
-  // they know their noise draws; off, one after another on the pool blocks. The bytes are
-  // the same.
+  // Without a team, voices render in lock-step, up to four at a time (Voice::renderTogether),
+  // once they know their noise draws; off, one after another on the pool blocks. The bytes
+  // are the same.
   bool voicesInLockStep = true;
 
  private:

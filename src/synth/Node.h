@@ -28,13 +28,12 @@ class Node {
   Node& operator=(const Node&) = delete;
 
   virtual void process() {}
-  // Renders this node's block and that of `twin`, the node of the same kind in the same slot
-  // of another voice of the instrument, each as its own process() would, bit for bit. The
-  // voices share nothing a node writes, so a node whose recursion is latency-bound can run
-  // the two voices' side by side, in the lanes of one register.
-  virtual void processTogether(Node& twin) {
-    process();
-    twin.process();
+  // Renders the blocks of nodes[0 ... count) (this one first; the others the node of the
+  // same kind in the same slot of other voices of the instrument, count <= 4), each as its
+  // own process() would, bit for bit. The voices share nothing a node writes, so a node
+  // whose recursion is latency-bound can run the voices' side by side, in vector lanes.
+  virtual void processTogether(Node* const* nodes, int count) {
+    for (int i = 0; i < count; ++i) nodes[i]->process();
   }
   virtual void setParameter(int /*index*/, float /*value*/) {}
   virtual void noteOn(int /*note*/, int /*velocity*/) {}

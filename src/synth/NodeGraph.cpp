@@ -26,22 +26,28 @@ void NodeGraph::process() {
   if (tracksSounding) refreshSounding();
 }
 
-void NodeGraph::processTogether(NodeGraph& other) {
-  const int slots = std::max(slotCount, other.slotCount);
+void NodeGraph::processTogether(NodeGraph* const* graphs, int count) {
+  int slots = 0;
+  for (int g = 0; g < count; ++g) slots = std::max(slots, graphs[g]->slotCount);
   for (int i = 0; i < slots; ++i) {
-    Node* node = i < slotCount ? this->slots[i] : nullptr;
-    Node* twin = i < other.slotCount ? other.slots[i] : nullptr;
-    const bool runs = node && (node->inUse || !processOnlyUsed);
-    const bool twinRuns = twin && (twin->inUse || !other.processOnlyUsed);
-    if (runs && twinRuns && typeid(*node) == typeid(*twin)) {
-      node->processTogether(*twin);
-    } else {
-      if (runs) node->process();
-      if (twinRuns) twin->process();
+    Node* nodes[4];
+    int running = 0;
+    bool alike = true;
+    for (int g = 0; g < count; ++g) {
+      const NodeGraph& graph = *graphs[g];
+      Node* node = i < graph.slotCount ? graph.slots[i] : nullptr;
+      if (node && (node->inUse || !graph.processOnlyUsed)) {
+        nodes[running++] = node;
+        alike = alike && typeid(*node) == typeid(*nodes[0]);
+      }
     }
+    if (running == count && alike)
+      nodes[0]->processTogether(nodes, count);
+    else
+      for (int k = 0; k < running; ++k) nodes[k]->process();
   }
-  if (tracksSounding) refreshSounding();
-  if (other.tracksSounding) other.refreshSounding();
+  for (int g = 0; g < count; ++g)
+    if (graphs[g]->tracksSounding) graphs[g]->refreshSounding();
 }
 
 void NodeGraph::refreshSounding() {

@@ -18,9 +18,9 @@ class NodeGraph {
   NodeGraph& operator=(const NodeGraph&) = delete;
 
   void process();
-  // Processes this graph and `other`, a graph of the same slots in another voice, as each
-  // process() would: slot by slot, each slot's two nodes together (Node::processTogether).
-  void processTogether(NodeGraph& other);
+  // Processes graphs[0 ... count) (the same slots, in different voices; count <= 4) as each
+  // process() would: slot by slot, each slot's nodes together (Node::processTogether).
+  static void processTogether(NodeGraph* const* graphs, int count);
   void noteOnAll(int note, int velocity);
   void noteOffAll();
   void updateAll();

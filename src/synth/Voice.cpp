@@ -184,52 +184,91 @@ namespace {
 typedef float Quad __attribute__((vector_size(16)));
 typedef uint32_t QuadSeeds __attribute__((vector_size(16)));
 
-}  // namespace
-
-namespace {
-
-// The pair's loop; kSum adds the first voice's then the second's output into the sum's channels.
-template <bool kSum>
-void blockDcQuads(float* const* channels, float* const* sum, QuadSeeds seeds, Quad& state, Quad k, int frames) {
-  float *aLeft = channels[0], *aRight = channels[1], *bLeft = channels[2], *bRight = channels[3];
+// The group's loop: voices 2q and 2q + 1 in quad q (a lone last voice with a spare block
+// beside it); kSum adds the voices' outputs into the sum's channels in voice order.
+template <int kVoices, bool kSum>
+void blockDcQuads(float* const* channels, float* const* sum, QuadSeeds* seeds, Quad* state, const Quad* k, int frames) {
+  constexpr int kQuads = (kVoices + 1) / 2;
+  float* to[4 * kQuads];
+  for (int c = 0; c < 4 * kQuads; ++c) to[c] = channels[c];
+  QuadSeeds s[kQuads];
+  Quad z[kQuads];
+  for (int q = 0; q < kQuads; ++q) s[q] = seeds[q], z[q] = state[q];
   for (int j = 0; j < frames; ++j) {
-    seeds = seeds * kNoiseMultiplier + kNoiseIncrement;
-    const QuadSeeds bits = (seeds & kNoiseKeptBits) | kNoiseSetBits;
-    Quad noise;
-    __builtin_memcpy(&noise, &bits, sizeof noise);
-    const Quad y = (Quad{aLeft[j], aRight[j], bLeft[j], bRight[j]} + noise) - state;
-    state += k * y;
-    aLeft[j] = y[0];
-    aRight[j] = y[1];
-    bLeft[j] = y[2];
-    bRight[j] = y[3];
+    Quad y[kQuads];
+#pragma GCC unroll 2
+    for (int q = 0; q < kQuads; ++q) {
+      s[q] = s[q] * kNoiseMultiplier + kNoiseIncrement;
+      const QuadSeeds bits = (s[q] & kNoiseKeptBits) | kNoiseSetBits;
+      Quad noise;
+      __builtin_memcpy(&noise, &bits, sizeof noise);
+      y[q] = (Quad{to[4 * q][j], to[4 * q + 1][j], to[4 * q + 2][j], to[4 * q + 3][j]} + noise) - z[q];
+      z[q] += k[q] * y[q];
+#pragma GCC unroll 4
+      for (int c = 0; c < 4; ++c) to[4 * q + c][j] = y[q][c];
+    }
     if constexpr (kSum) {
-      sum[0][j] = (sum[0][j] + y[0]) + y[2];
-      sum[1][j] = (sum[1][j] + y[1]) + y[3];
+      float left = sum[0][j], right = sum[1][j];
+#pragma GCC unroll 4
+      for (int v = 0; v < kVoices; ++v) {
+        left += y[v / 2][2 * (v % 2)];
+        right += y[v / 2][2 * (v % 2) + 1];
+      }
+      sum[0][j] = left;
+      sum[1][j] = right;
     }
   }
+  for (int q = 0; q < kQuads; ++q) seeds[q] = s[q], state[q] = z[q];
 }
 
 }  // namespace
 
-void Voice::blockDcPair(SignalBuffer& a, float coefficientA, float* stateA, SignalBuffer& b, float coefficientB,
-                        float* stateB, SignalBuffer* sum) {
-  const int frames = a.frameCount;
-  const uint32_t seedA = a.takeDenormalNoise(), seedB = b.takeDenormalNoise();
-  QuadSeeds seeds{seedA, advanceNoiseSeed(seedA, frames), seedB, advanceNoiseSeed(seedB, frames)};
-  Quad state{stateA[0], stateA[1], stateB[0], stateB[1]};
-  const Quad k{coefficientA, coefficientA, coefficientB, coefficientB};
-  float* const channels[4] = {a.channel[0], a.channel[1], b.channel[0], b.channel[1]};
-  if (sum) {
-    float* const sums[2] = {sum->channel[0], sum->channel[1]};
-    blockDcQuads<true>(channels, sums, seeds, state, k, frames);
-  } else {
-    blockDcQuads<false>(channels, nullptr, seeds, state, k, frames);
+bool Voice::blockDcGroup(SignalBuffer* const* outs, const float* coefficients, float* const* states, int count,
+                         SignalBuffer* sum) {
+  constexpr int kMaxFrames = 256;
+  const int frames = outs[0]->frameCount;
+  bool fits = frames <= kMaxFrames && (!sum || (sum->channelCount == 2 && sum->frameCount == frames));
+  for (int v = 0; v < count; ++v) fits = fits && outs[v]->channelCount == 2 && outs[v]->frameCount == frames;
+  if (!fits) return false;
+  // A group of three fills the second quad's upper lanes with a spare block, thrown away.
+  float spare[kMaxFrames] = {};
+  float* channels[8];
+  QuadSeeds seeds[2] = {};
+  Quad state[2] = {}, k[2] = {};
+  for (int v = 0; v < 4; ++v) {
+    const int q = v / 2, lane = 2 * (v % 2);
+    if (v < count) {
+      SignalBuffer& out = *outs[v];
+      const uint32_t seed = out.takeDenormalNoise();
+      seeds[q][lane] = seed;
+      seeds[q][lane + 1] = advanceNoiseSeed(seed, frames);
+      state[q][lane] = states[v][0];
+      state[q][lane + 1] = states[v][1];
+      k[q][lane] = k[q][lane + 1] = coefficients[v];
+      channels[2 * v] = out.channel[0];
+      channels[2 * v + 1] = out.channel[1];
+    } else {
+      channels[2 * v] = channels[2 * v + 1] = spare;
+    }
   }
-  stateA[0] = state[0];
-  stateA[1] = state[1];
-  stateB[0] = state[2];
-  stateB[1] = state[3];
+  float* const sums[2] = {sum ? sum->channel[0] : nullptr, sum ? sum->channel[1] : nullptr};
+  auto run = [&]<int kVoices>() {
+    if (sum)
+      blockDcQuads<kVoices, true>(channels, sums, seeds, state, k, frames);
+    else
+      blockDcQuads<kVoices, false>(channels, sums, seeds, state, k, frames);
+  };
+  if (count == 2)
+    run.template operator()<2>();
+  else if (count == 3)
+    run.template operator()<3>();
+  else
+    run.template operator()<4>();
+  for (int v = 0; v < count; ++v) {
+    states[v][0] = state[v / 2][2 * (v % 2)];
+    states[v][1] = state[v / 2][2 * (v % 2) + 1];
+  }
+  return true;
 }
 
 void Voice::render(SignalBuffer& dest, bool fade) {
@@ -291,30 +330,36 @@ SignalBuffer* Voice::renderOwn(int frames, bool fade, SignalBuffer* sum) {
 }
 
 void Voice::renderTogether(Voice* const* voices, int count, int frames, SignalBuffer** outputs, SignalBuffer* sum) {
-  int i = 0;
-  for (; i + 1 < count; i += 2) {
-    Voice& a = *voices[i];
-    Voice& b = *voices[i + 1];
-    a.preparePitch(frames);
-    a.modulationGraph.process();
-    b.preparePitch(frames);
-    b.modulationGraph.process();
-    a.audioGraph.processTogether(b.audioGraph);
-    SignalBuffer* outA = a.scaledOutput();
-    SignalBuffer* outB = b.scaledOutput();
-    if (outA && outB && outA->channelCount == 2 && outB->channelCount == 2 && outA->frameCount == outB->frameCount &&
-        (!sum || (sum->channelCount == 2 && sum->frameCount == outA->frameCount))) {
-      blockDcPair(*outA, a.dcCoefficient, a.dcState, *outB, b.dcCoefficient, b.dcState, sum);
-    } else {
-      if (outA) blockDc(*outA, a.dcCoefficient, a.dcState, sum);
-      if (outB) blockDc(*outB, b.dcCoefficient, b.dcState, sum);
+  for (int first = 0; first < count; first += kLockStep) {
+    const int n = std::min(kLockStep, count - first);
+    if (n == 1) {
+      outputs[first] = voices[first]->renderOwn(frames, false, sum);
+      continue;
     }
-    a.sounding = a.audioGraph.sounding;
-    b.sounding = b.audioGraph.sounding;
-    outputs[i] = outA;
-    outputs[i + 1] = outB;
+    NodeGraph* graphs[kLockStep];
+    for (int v = 0; v < n; ++v) {
+      Voice& voice = *voices[first + v];
+      voice.preparePitch(frames);
+      voice.modulationGraph.process();
+      graphs[v] = &voice.audioGraph;
+    }
+    NodeGraph::processTogether(graphs, n);
+    SignalBuffer* outs[kLockStep];
+    float coefficients[kLockStep];
+    float* states[kLockStep];
+    bool all = true;
+    for (int v = 0; v < n; ++v) {
+      Voice& voice = *voices[first + v];
+      outs[v] = outputs[first + v] = voice.scaledOutput();
+      coefficients[v] = voice.dcCoefficient;
+      states[v] = voice.dcState;
+      all = all && outs[v];
+    }
+    if (!all || !blockDcGroup(outs, coefficients, states, n, sum))
+      for (int v = 0; v < n; ++v)
+        if (outs[v]) blockDc(*outs[v], coefficients[v], states[v], sum);
+    for (int v = 0; v < n; ++v) voices[first + v]->sounding = voices[first + v]->audioGraph.sounding;
   }
-  if (i < count) outputs[i] = voices[i]->renderOwn(frames, false, sum);
 }
 
 void Voice::update() {

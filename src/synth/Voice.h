@@ -45,9 +45,10 @@ class Voice {
   // With `sum`, the block is also added into it (as addTo would).
   SignalBuffer* renderOwn(int frames, bool fade, SignalBuffer* sum = nullptr);
   // Renders voices[0 ... count) as renderOwn(frames, false, sum) renders each in turn (their
-  // noise taken ahead), outputs[i] voice i's block: two voices at a time in lock-step, node
-  // by node, so that a node runs both voices' recursions side by side
-  // (Node::processTogether), and the two output DC blockers in one register.
+  // noise taken ahead), outputs[i] voice i's block: up to kLockStep voices at a time in
+  // lock-step, node by node, so that a node runs their recursions side by side
+  // (Node::processTogether), and their output DC blockers in vector lanes.
+  static constexpr int kLockStep = 4;
   static void renderTogether(Voice* const* voices, int count, int frames, SignalBuffer** outputs,
                              SignalBuffer* sum = nullptr);
   void update();
@@ -85,10 +86,12 @@ class Voice {
   // x += noise, y = x - s, then s += coefficient * y, per channel; with `sum`, y is also
   // added into it. One pass: the filter's recursion leaves the processor time for the rest.
   static void blockDc(SignalBuffer& out, float coefficient, float* state, SignalBuffer* sum);
-  // Two voices' stereo blocks as blockDc renders the first and then the second (with a
-  // stereo `sum`, added into it in that order), their four channels in the lanes of one vector.
-  static void blockDcPair(SignalBuffer& a, float coefficientA, float* stateA, SignalBuffer& b, float coefficientB,
-                          float* stateB, SignalBuffer* sum = nullptr);
+  // Blocks of 2 ... 4 voices (coefficient and two-channel state each) as blockDc renders
+  // them in turn, with a stereo `sum` added into it in that order, their channels in the
+  // lanes of two vectors. False, with nothing done, unless every block is stereo, of one
+  // length (at most 256) and the sum, if any, too.
+  static bool blockDcGroup(SignalBuffer* const* outs, const float* coefficients, float* const* states, int count,
+                           SignalBuffer* sum);
 
  private:
   // A block of this voice standing in for one pool block of the instrument.

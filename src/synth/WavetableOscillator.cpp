@@ -162,12 +162,18 @@ void WavetableOscillator::process() {
   decimator.downsample(oversampled, outputs[0]->channel);
 }
 
-void WavetableOscillator::processTogether(Node& twin) {
-  WavetableOscillator& other = static_cast<WavetableOscillator&>(twin);
-  renderOversampled();
-  other.renderOversampled();
-  HalfBandFilter::downsampleTwo(decimator, oversampled, outputs[0]->channel, other.decimator, other.oversampled,
-                                other.outputs[0]->channel);
+void WavetableOscillator::processTogether(Node* const* nodes, int count) {
+  HalfBandFilter* decimators[4];
+  const SignalBuffer* sources[4];
+  float* const* destinations[4];
+  for (int k = 0; k < count; ++k) {
+    auto& oscillator = *static_cast<WavetableOscillator*>(nodes[k]);
+    oscillator.renderOversampled();
+    decimators[k] = &oscillator.decimator;
+    sources[k] = &oscillator.oversampled;
+    destinations[k] = oscillator.outputs[0]->channel;
+  }
+  HalfBandFilter::downsampleGroup(decimators, sources, destinations, count);
 }
 
 void WavetableOscillator::renderOversampled() {

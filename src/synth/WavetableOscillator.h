@@ -30,8 +30,8 @@ class WavetableOscillator : public Node {
   WavetableOscillator(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
 
   void process() override;
-  // Two voices' oscillators decimate in one register.
-  void processTogether(Node& twin) override;
+  // Voices' oscillators decimate side by side in vector lanes.
+  void processTogether(Node* const* nodes, int count) override;
   // 1 coarse, 2 fine, 3 unison mode, 4 detune, 5 spread, 6 table mode, 7 stereo mode;
   // primary only: 8-16 the note bank's generator settings, 17 on the spectrum stages.
   void setParameter(int index, float value) override;

@@ -360,12 +360,12 @@ TEST(VoiceDcBlocker, OnePassIsTheNoiseTheFilterAndTheSumInTurn) {
   std::fesetround(FE_TONEAREST);
 }
 
-// Two voices' blocks through the paired DC blockers give what each voice's own blockDc
-// gives, the first voice's and then the second's: outputs, states, seeds, draw counts and
-// the sum they go into (or none), for different contents, seeds, states and coefficients (a
-// lane that took the other voice's shows), tiny blocks where the noise moves the last bits,
-// under both roundings.
-TEST(VoiceDcBlocker, PairIsEachVoiceOnItsOwn) {
+// Two to four voices' blocks through the grouped DC blockers give what each voice's own
+// blockDc gives, voice after voice: outputs, states, seeds, draw counts and the sum they go
+// into (or none), for different contents, seeds, states and coefficients (a lane that took
+// another voice's shows), tiny blocks where the noise moves the last bits, under both
+// roundings. A group it cannot take (a one-channel block) is left as it was.
+TEST(VoiceDcBlocker, GroupIsEachVoiceOnItsOwnInTurn) {
   auto fill = [](SignalBuffer& b, uint32_t seed, float scale) {
     for (int c = 0; c < b.channelCount; ++c)
       for (int j = 0; j < b.frameCount; ++j) {
@@ -378,34 +378,53 @@ TEST(VoiceDcBlocker, PairIsEachVoiceOnItsOwn) {
       if (std::memcmp(a.channel[c], b.channel[c], sizeof(float) * a.frameCount) != 0) return false;
     return true;
   };
-  const float k[2] = {5.0f / 44100.0f * 2.0f * 3.14159265f, 5.0f / 48000.0f * 2.0f * 3.14159265f};
-  for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) for (bool summed : {false, true}) {
+  const float k[4] = {5.0f / 44100.0f * 2.0f * 3.14159265f, 5.0f / 48000.0f * 2.0f * 3.14159265f, 1e-3f, 0.02f};
+  for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
     std::fesetround(rounding);
-    SignalBuffer pair[2], alone[2], pairSum, aloneSum;
-    pairSum.init(2, 256), aloneSum.init(2, 256);
-    fill(pairSum, 9, 0.5f), fill(aloneSum, 9, 0.5f);
-    float pairState[2][2] = {{0.25f, -1e-30f}, {-0.125f, 3e-31f}};
-    float aloneState[2][2] = {{0.25f, -1e-30f}, {-0.125f, 3e-31f}};
-    for (int v = 0; v < 2; ++v) {
-      pair[v].init(2, 256), alone[v].init(2, 256);
-      pair[v].noiseSeed = alone[v].noiseSeed = 0x12345678u + 977u * v;
-    }
-    for (float scale : {1.0f, 1e-35f, 0.5f}) {
-      for (int v = 0; v < 2; ++v) fill(pair[v], 3 + v, scale), fill(alone[v], 3 + v, scale);
-      Voice::blockDcPair(pair[0], k[0], pairState[0], pair[1], k[1], pairState[1], summed ? &pairSum : nullptr);
-      for (int v = 0; v < 2; ++v) {
-        Voice::blockDc(alone[v], k[v], aloneState[v], summed ? &aloneSum : nullptr);
-        const std::string where =
-            "voice " + std::to_string(v) + ", scale " + std::to_string(scale) + (summed ? ", summed" : "");
-        ASSERT_TRUE(same(pair[v], alone[v])) << where;
-        ASSERT_EQ(std::memcmp(pairState[v], aloneState[v], sizeof pairState[v]), 0) << where;
-        ASSERT_EQ(pair[v].noiseSeed, alone[v].noiseSeed) << where;
-        ASSERT_EQ(pair[v].noiseDraws, alone[v].noiseDraws) << where;
+    for (int count = 2; count <= 4; ++count) {
+      for (bool summed : {false, true}) {
+        SignalBuffer group[4], alone[4], groupSum, aloneSum;
+        groupSum.init(2, 256), aloneSum.init(2, 256);
+        fill(groupSum, 9, 0.5f), fill(aloneSum, 9, 0.5f);
+        float groupState[4][2] = {{0.25f, -1e-30f}, {-0.125f, 3e-31f}, {0.5f, 0.0f}, {-2e-38f, 0.75f}};
+        float aloneState[4][2];
+        std::memcpy(aloneState, groupState, sizeof groupState);
+        SignalBuffer* outs[4];
+        float* states[4];
+        for (int v = 0; v < count; ++v) {
+          group[v].init(2, 256), alone[v].init(2, 256);
+          group[v].noiseSeed = alone[v].noiseSeed = 0x12345678u + 977u * v;
+          outs[v] = &group[v];
+          states[v] = groupState[v];
+        }
+        for (float scale : {1.0f, 1e-35f, 0.5f}) {
+          for (int v = 0; v < count; ++v) fill(group[v], 3 + v, scale), fill(alone[v], 3 + v, scale);
+          ASSERT_TRUE(Voice::blockDcGroup(outs, k, states, count, summed ? &groupSum : nullptr));
+          for (int v = 0; v < count; ++v) {
+            Voice::blockDc(alone[v], k[v], aloneState[v], summed ? &aloneSum : nullptr);
+            const std::string where = std::to_string(count) + " voices, voice " + std::to_string(v) + ", scale " +
+                                      std::to_string(scale) + (summed ? ", summed" : "");
+            ASSERT_TRUE(same(group[v], alone[v])) << where;
+            ASSERT_EQ(std::memcmp(groupState[v], aloneState[v], sizeof groupState[v]), 0) << where;
+            ASSERT_EQ(group[v].noiseSeed, alone[v].noiseSeed) << where;
+            ASSERT_EQ(group[v].noiseDraws, alone[v].noiseDraws) << where;
+          }
+          ASSERT_TRUE(same(groupSum, aloneSum)) << count << " voices, scale " << scale;
+        }
       }
-      ASSERT_TRUE(same(pairSum, aloneSum)) << scale;
     }
   }
   std::fesetround(FE_TONEAREST);
+  SignalBuffer stereo, mono;
+  stereo.init(2, 256), mono.init(1, 256);
+  fill(mono, 5, 1.0f);
+  const uint32_t seed = mono.noiseSeed;
+  float state[2][2] = {};
+  SignalBuffer* outs[2] = {&stereo, &mono};
+  float* states[2] = {state[0], state[1]};
+  EXPECT_FALSE(Voice::blockDcGroup(outs, k, states, 2, nullptr));
+  EXPECT_EQ(mono.noiseSeed, seed);
+  EXPECT_EQ(stereo.noiseDraws, 0u);
 }
 
 struct LockStepNote {

@@ -111,6 +111,8 @@ typedef float Lanes8 __attribute__((vector_size(32)));
 
 template <int S, typename V, int C>
 struct SkewedSections {
+  static constexpr int kSections = S, kChains = C;
+  using Vector = V;
   static constexpr int L = sizeof(V) / sizeof(float);
   static_assert(C * S <= L);
 
@@ -193,37 +195,47 @@ struct SkewedSections {
     for (; t < n + S - 1; ++t) partial(t);
   }
 
-  // run() of this and `other` in one loop (chains in[0 ... C) for this, the next C for other).
-  template <bool kScaled>
-  [[gnu::always_inline]] void runBeside(SkewedSections& other, const float* const* in, float* const* out, int n) {
-    const float* from[2 * C];
-    float* to[2 * C];
-    for (int c = 0; c < 2 * C; ++c) from[c] = in[c], to[c] = out[c];
-    V y{}, z{};
-    auto inputAt = [&](int t, int first) __attribute__((always_inline)) {
+  // run() of this and `other` (of as many sections) in one loop, so that the two recursions
+  // overlap: chains in[0 ... C) for this, the next ones for other.
+  template <bool kScaled, typename Other>
+  [[gnu::always_inline]] void runBeside(Other& other, const float* const* in, float* const* out, int n) {
+    static_assert(Other::kSections == S);
+    constexpr int D = Other::kChains;
+    using W = typename Other::Vector;
+    const float* from[C + D];
+    float* to[C + D];
+    for (int c = 0; c < C + D; ++c) from[c] = in[c], to[c] = out[c];
+    V y{};
+    W z{};
+    auto inputAt = [&](int t) __attribute__((always_inline)) {
       V input{};
 #pragma GCC unroll 4
-      for (int c = 0; c < C; ++c) input[c] = from[first + c][t];
+      for (int c = 0; c < C; ++c) input[c] = from[c][t];
+      return input;
+    };
+    auto otherInputAt = [&](int t) __attribute__((always_inline)) {
+      W input{};
+#pragma GCC unroll 4
+      for (int c = 0; c < D; ++c) input[c] = from[C + c][t];
       return input;
     };
     auto output = [&](int t) __attribute__((always_inline)) {
 #pragma GCC unroll 4
-      for (int c = 0; c < C; ++c) {
-        to[c][t - S + 1] = y[C * (S - 1) + c];
-        to[C + c][t - S + 1] = z[C * (S - 1) + c];
-      }
+      for (int c = 0; c < C; ++c) to[c][t - S + 1] = y[C * (S - 1) + c];
+#pragma GCC unroll 4
+      for (int c = 0; c < D; ++c) to[C + c][t - S + 1] = z[D * (S - 1) + c];
     };
     auto partial = [&](int t) __attribute__((always_inline)) {
       const int first = std::max(0, t - n + 1), last = std::min(S - 1, t);
-      y = partialStep<kScaled>(passOn(y, t < n ? inputAt(t, 0) : V{}), first, last);
-      z = other.template partialStep<kScaled>(passOn(z, t < n ? inputAt(t, C) : V{}), first, last);
+      y = partialStep<kScaled>(passOn(y, t < n ? inputAt(t) : V{}), first, last);
+      z = other.template partialStep<kScaled>(Other::passOn(z, t < n ? otherInputAt(t) : W{}), first, last);
       if (t >= S - 1) output(t);
     };
     int t = 0;
     for (; t < S - 1; ++t) partial(t);
     for (; t < n; ++t) {
-      y = lanes.template step<kScaled>(passOn(y, inputAt(t, 0)));
-      z = other.lanes.template step<kScaled>(passOn(z, inputAt(t, C)));
+      y = lanes.template step<kScaled>(passOn(y, inputAt(t)));
+      z = other.lanes.template step<kScaled>(Other::passOn(z, otherInputAt(t)));
       output(t);
     }
     for (; t < n + S - 1; ++t) partial(t);
@@ -294,6 +306,30 @@ __attribute__((target("avx"))) void runSkewedFour3(BiquadChain* const* chains, c
   second.store(chains + 2);
 }
 
+// Two sections of six or eight chains: four in one AVX register, the rest beside them in a
+// second one (of four lanes for two chains). False, with nothing run, unless every a0 is 1.
+template <typename Second>
+[[gnu::always_inline]] inline bool runSkewedGroup2(BiquadChain* const* chains, const float* const* in,
+                                                   float* const* out, int n) {
+  SkewedSections<2, Lanes8, 4> first(chains, n);
+  Second second(chains + 4, n);
+  if (!first.unit() || !second.unit()) return false;
+  first.runBeside<false>(second, in, out, n);
+  first.store(chains);
+  second.store(chains + 4);
+  return true;
+}
+
+__attribute__((target("avx"))) bool runSkewedSix2(BiquadChain* const* chains, const float* const* in,
+                                                  float* const* out, int n) {
+  return runSkewedGroup2<SkewedSections<2, Lanes, 2>>(chains, in, out, n);
+}
+
+__attribute__((target("avx"))) bool runSkewedEight2(BiquadChain* const* chains, const float* const* in,
+                                                    float* const* out, int n) {
+  return runSkewedGroup2<SkewedSections<2, Lanes8, 4>>(chains, in, out, n);
+}
+
 // Asked once, while the program starts (hence the explicit detection).
 const bool kEightLanes = [] {
   __builtin_cpu_init();
@@ -328,6 +364,21 @@ void BiquadChain::runFour(BiquadChain* const* chains, const float* const* in, fl
   if (same && sections == 3 && n >= kSkewedRun && kEightLanes) return runSkewedFour3(chains, in, out, n);
   runPair(*chains[0], *chains[1], in[0], out[0], in[1], out[1], n);
   runPair(*chains[2], *chains[3], in[2], out[2], in[3], out[3], n);
+}
+
+void BiquadChain::runGroup(BiquadChain* const* chains, const float* const* in, float* const* out, int count, int n) {
+  bool same = true;
+  for (int c = 1; c < count; ++c) same = same && chains[c]->sectionCount == chains[0]->sectionCount;
+  if (same && chains[0]->sectionCount == 2 && n >= kSkewedRun && kEightLanes) {
+    if (count == 6 && runSkewedSix2(chains, in, out, n)) return;
+    if (count == 8 && runSkewedEight2(chains, in, out, n)) return;
+  }
+  for (int c = 0; c < count; c += 4) {
+    if (count - c >= 4)
+      runFour(chains + c, in + c, out + c, n);
+    else
+      runPair(*chains[c], *chains[c + 1], in[c], out[c], in[c + 1], out[c + 1], n);
+  }
 }
 
 void BiquadChain::runPair(BiquadChain& left, BiquadChain& right, const float* inLeft, float* outLeft,

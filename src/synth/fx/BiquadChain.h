@@ -31,6 +31,9 @@ class BiquadChain {
   // Runs four chains (the two channels of two voices' filters) as each run() would, their
   // sections in the lanes of one register where they have the same count.
   static void runFour(BiquadChain* const* chains, const float* const* in, float* const* out, int n);
+  // Runs `count` chains (2, 4, 6 or 8: the channel pairs of up to four voices' filters) as
+  // each run() would, as many side by side as the registers hold.
+  static void runGroup(BiquadChain* const* chains, const float* const* in, float* const* out, int count, int n);
   void setSampleRate(float rate) { sampleRate = rate; }
 
   BiquadSection current[kMaxSections];

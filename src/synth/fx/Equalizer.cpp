@@ -130,28 +130,36 @@ void Equalizer::process() {
   if (SignalBuffer* in = beginBlock(points, length)) renderSegments(*in, points, length);
 }
 
-void Equalizer::processTogether(Node& twin) {
-  Equalizer& other = static_cast<Equalizer&>(twin);
-  int points, length, otherPoints, otherLength;
-  SignalBuffer* in = beginBlock(points, length);
-  SignalBuffer* otherIn = other.beginBlock(otherPoints, otherLength);
-  if (!in || !otherIn || points != otherPoints) {
-    if (in) renderSegments(*in, points, length);
-    if (otherIn) other.renderSegments(*otherIn, otherPoints, otherLength);
+void Equalizer::processTogether(Node* const* nodes, int count) {
+  Equalizer* equalizers[4];
+  SignalBuffer* in[4];
+  int points[4] = {}, length[4] = {};
+  bool together = true;
+  for (int k = 0; k < count; ++k) {
+    equalizers[k] = static_cast<Equalizer*>(nodes[k]);
+    in[k] = equalizers[k]->beginBlock(points[k], length[k]);
+    together = together && in[k] && points[k] == points[0];
+  }
+  if (!together) {
+    for (int k = 0; k < count; ++k)
+      if (in[k]) equalizers[k]->renderSegments(*in[k], points[k], length[k]);
     return;
   }
-  SignalBuffer* out = outputs[0];
-  SignalBuffer* otherOut = other.outputs[0];
-  for (int i = 0; i < points; ++i) {
-    const int begin = i * length;
-    designSegment(begin + length);
-    other.designSegment(begin + length);
-    BiquadChain* chains[4] = {&left, &right, &other.left, &other.right};
-    const float* from[4] = {in->channel[0] + begin, in->channel[1] + begin, otherIn->channel[0] + begin,
-                            otherIn->channel[1] + begin};
-    float* to[4] = {out->channel[0] + begin, out->channel[1] + begin, otherOut->channel[0] + begin,
-                    otherOut->channel[1] + begin};
-    BiquadChain::runFour(chains, from, to, length);
+  for (int i = 0; i < points[0]; ++i) {
+    const int begin = i * length[0];
+    BiquadChain* chains[8];
+    const float* from[8];
+    float* to[8];
+    for (int k = 0; k < count; ++k) {
+      Equalizer& equalizer = *equalizers[k];
+      equalizer.designSegment(begin + length[0]);
+      for (int c = 0; c < 2; ++c) {
+        chains[2 * k + c] = c == 0 ? &equalizer.left : &equalizer.right;
+        from[2 * k + c] = in[k]->channel[c] + begin;
+        to[2 * k + c] = equalizer.outputs[0]->channel[c] + begin;
+      }
+    }
+    BiquadChain::runGroup(chains, from, to, 2 * count, length[0]);
   }
-  resetPending = other.resetPending = false;
+  for (int k = 0; k < count; ++k) equalizers[k]->resetPending = false;
 }

@@ -14,8 +14,8 @@ class Equalizer : public Node {
   Equalizer(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode);
 
   void process() override;
-  // Two voices' equalisers of the same segments run their four chains in one register.
-  void processTogether(Node& twin) override;
+  // Voices' equalisers of the same segments run their chains side by side in vector lanes.
+  void processTogether(Node* const* nodes, int count) override;
   void setParameter(int index, float value) override;
   void noteOn(int note, int velocity) override;
   bool isSounding(bool query) override;

@@ -362,27 +362,39 @@ void Filter::process() {
   if (beginBlock(block)) renderSegments(block);
 }
 
-void Filter::processTogether(Node& twin) {
-  Filter& other = static_cast<Filter&>(twin);
-  Block mine, theirs;
-  const bool runs = beginBlock(mine), twinRuns = other.beginBlock(theirs);
-  if (!runs || !twinRuns || mine.points != theirs.points) {
-    if (runs) renderSegments(mine);
-    if (twinRuns) other.renderSegments(theirs);
+void Filter::processTogether(Node* const* nodes, int count) {
+  Filter* filters[4];
+  Block blocks[4];
+  bool together = true;
+  for (int k = 0; k < count; ++k) {
+    filters[k] = static_cast<Filter*>(nodes[k]);
+    const bool runs = filters[k]->beginBlock(blocks[k]);
+    if (!runs) blocks[k].in = nullptr;
+    together = together && runs && blocks[k].points == blocks[0].points;
+  }
+  if (!together) {
+    for (int k = 0; k < count; ++k)
+      if (blocks[k].in) filters[k]->renderSegments(blocks[k]);
     return;
   }
-  for (int i = 0; i < mine.points; ++i) {
-    const Settings s = designSegment(mine, i), t = other.designSegment(theirs, i);
-    const int begin = i * mine.length;
-    BiquadChain* chains[4] = {&left, &right, &other.left, &other.right};
-    const float* in[4] = {mine.in->channel[0] + begin, mine.in->channel[1] + begin, theirs.in->channel[0] + begin,
-                          theirs.in->channel[1] + begin};
-    float* out[4] = {outputs[0]->channel[0] + begin, outputs[0]->channel[1] + begin,
-                     other.outputs[0]->channel[0] + begin, other.outputs[0]->channel[1] + begin};
-    BiquadChain::runFour(chains, in, out, mine.length);
-    finishSegment(mine, i, s);
-    other.finishSegment(theirs, i, t);
+  const int length = blocks[0].length;
+  for (int i = 0; i < blocks[0].points; ++i) {
+    const int begin = i * length;
+    Settings settings[4];
+    BiquadChain* chains[8];
+    const float* in[8];
+    float* out[8];
+    for (int k = 0; k < count; ++k) {
+      Filter& filter = *filters[k];
+      settings[k] = filter.designSegment(blocks[k], i);
+      for (int c = 0; c < 2; ++c) {
+        chains[2 * k + c] = c == 0 ? &filter.left : &filter.right;
+        in[2 * k + c] = blocks[k].in->channel[c] + begin;
+        out[2 * k + c] = filter.outputs[0]->channel[c] + begin;
+      }
+    }
+    BiquadChain::runGroup(chains, in, out, 2 * count, length);
+    for (int k = 0; k < count; ++k) filters[k]->finishSegment(blocks[k], i, settings[k]);
   }
-  endBlock(mine);
-  other.endBlock(theirs);
+  for (int k = 0; k < count; ++k) filters[k]->endBlock(blocks[k]);
 }

@@ -20,8 +20,8 @@ class Filter : public Node {
   Filter(Instrument* instrument, Voice* voice, int nodeIndex, int section, int typeCode, bool peakStage);
 
   void process() override;
-  // Two voices' filters of the same segments run their four chains in one register.
-  void processTogether(Node& twin) override;
+  // Voices' filters of the same segments run their chains side by side in vector lanes.
+  void processTogether(Node* const* nodes, int count) override;
   void setParameter(int index, float value) override;
   void noteOn(int note, int velocity) override;
   void setSampleRate(float rate) override;

@@ -168,24 +168,73 @@ void downsampleLanes(HalfBandFilter& filter, const SignalBuffer& source, float* 
   sections.store(filters);
 }
 
-// Two filters' downsampling in the eight lanes of one AVX register.
+// Downsampling of the filters whose lanes one vector holds (one in four lanes, two in eight):
+// each channel's pair of source samples in, half of path A's plus path B's out.
+template <typename V>
+struct DownsampleLanes {
+  static constexpr int kFilters = sizeof(V) / sizeof(float) / 4;
+  LaneSections<3, Layout::kChannelMajor, V> sections;
+  const float* from[2 * kFilters];
+  float* to[2 * kFilters];
+
+  [[gnu::always_inline]] DownsampleLanes(HalfBandFilter* const* filters, const SignalBuffer* const* sources,
+                                         float* const* const* destinations)
+      : sections(filters) {
+    for (int f = 0; f < kFilters; ++f)
+      for (int c = 0; c < 2; ++c) from[2 * f + c] = sources[f]->channel[c], to[2 * f + c] = destinations[f][c];
+  }
+  [[gnu::always_inline]] V input(int j) const {
+    V x;
+#pragma GCC unroll 4
+    for (int c = 0; c < 2 * kFilters; ++c) x[2 * c] = from[c][2 * j], x[2 * c + 1] = from[c][2 * j + 1];
+    return x;
+  }
+  [[gnu::always_inline]] void output(int j, V y) const {
+    V swapped;
+#pragma GCC unroll 8
+    for (int lane = 0; lane < 4 * kFilters; ++lane) swapped[lane] = y[lane ^ 1];
+    const V half = 0.5f * (y + swapped);
+#pragma GCC unroll 4
+    for (int c = 0; c < 2 * kFilters; ++c) to[c][j] = half[2 * c + 1];
+  }
+};
+
+// Two filters in the eight lanes of one AVX register.
 __attribute__((target("avx"))) void downsampleTwoLanes(HalfBandFilter* const* filters, const SignalBuffer* const* sources,
                                                        float* const* const* destinations) {
-  LaneSections<3, Layout::kChannelMajor, Lanes8> sections(filters);
-  const float *aLeft = sources[0]->channel[0], *aRight = sources[0]->channel[1];
-  const float *bLeft = sources[1]->channel[0], *bRight = sources[1]->channel[1];
-  float *outALeft = destinations[0][0], *outARight = destinations[0][1];
-  float *outBLeft = destinations[1][0], *outBRight = destinations[1][1];
+  DownsampleLanes<Lanes8> lanes(filters, sources, destinations);
+  for (int j = 0; j < sources[0]->frameCount / 2; ++j) lanes.output(j, lanes.sections.run(lanes.input(j)));
+  lanes.sections.store(filters);
+}
+
+// Three or four filters: two in one register, the rest in a second one, in one loop so that
+// the two recursions overlap.
+template <typename W>
+[[gnu::always_inline]] inline void downsampleBesideLanes(HalfBandFilter* const* filters,
+                                                         const SignalBuffer* const* sources,
+                                                         float* const* const* destinations) {
+  DownsampleLanes<Lanes8> first(filters, sources, destinations);
+  DownsampleLanes<W> second(filters + 2, sources + 2, destinations + 2);
   for (int j = 0; j < sources[0]->frameCount / 2; ++j) {
-    const Lanes8 y = sections.run(Lanes8{aLeft[2 * j], aLeft[2 * j + 1], aRight[2 * j], aRight[2 * j + 1],
-                                         bLeft[2 * j], bLeft[2 * j + 1], bRight[2 * j], bRight[2 * j + 1]});
-    const Lanes8 half = 0.5f * (y + __builtin_shufflevector(y, y, 1, 0, 3, 2, 5, 4, 7, 6));
-    outALeft[j] = half[1];
-    outARight[j] = half[3];
-    outBLeft[j] = half[5];
-    outBRight[j] = half[7];
+    const Lanes8 y = first.sections.run(first.input(j));
+    const W z = second.sections.run(second.input(j));
+    first.output(j, y);
+    second.output(j, z);
   }
-  sections.store(filters);
+  first.sections.store(filters);
+  second.sections.store(filters + 2);
+}
+
+__attribute__((target("avx"))) void downsampleThreeLanes(HalfBandFilter* const* filters,
+                                                         const SignalBuffer* const* sources,
+                                                         float* const* const* destinations) {
+  downsampleBesideLanes<Lanes>(filters, sources, destinations);
+}
+
+__attribute__((target("avx"))) void downsampleFourLanes(HalfBandFilter* const* filters,
+                                                        const SignalBuffer* const* sources,
+                                                        float* const* const* destinations) {
+  downsampleBesideLanes<Lanes8>(filters, sources, destinations);
 }
 
 // Asked once, while the program starts (hence the explicit detection).
@@ -224,15 +273,14 @@ void HalfBandFilter::downsample(const SignalBuffer& source, float* const* destin
   }
 }
 
-void HalfBandFilter::downsampleTwo(HalfBandFilter& a, const SignalBuffer& sourceA, float* const* destinationA,
-                                   HalfBandFilter& b, const SignalBuffer& sourceB, float* const* destinationB) {
-  if (kEightLanes && a.count == 6 && b.count == 6 && sourceA.channelCount == 2 && sourceB.channelCount == 2 &&
-      sourceA.frameCount == sourceB.frameCount) {
-    HalfBandFilter* const filters[2] = {&a, &b};
-    const SignalBuffer* const sources[2] = {&sourceA, &sourceB};
-    float* const* const destinations[2] = {destinationA, destinationB};
-    return downsampleTwoLanes(filters, sources, destinations);
-  }
-  a.downsample(sourceA, destinationA);
-  b.downsample(sourceB, destinationB);
+void HalfBandFilter::downsampleGroup(HalfBandFilter* const* filters, const SignalBuffer* const* sources,
+                                     float* const* const* destinations, int count) {
+  bool lanes = kEightLanes;
+  for (int f = 0; f < count; ++f)
+    lanes = lanes && filters[f]->count == 6 && sources[f]->channelCount == 2 &&
+            sources[f]->frameCount == sources[0]->frameCount;
+  if (lanes && count == 2) return downsampleTwoLanes(filters, sources, destinations);
+  if (lanes && count == 3) return downsampleThreeLanes(filters, sources, destinations);
+  if (lanes && count == 4) return downsampleFourLanes(filters, sources, destinations);
+  for (int f = 0; f < count; ++f) filters[f]->downsample(*sources[f], destinations[f]);
 }

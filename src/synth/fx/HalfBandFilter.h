@@ -23,10 +23,10 @@ class HalfBandFilter {
   void upsample(SignalBuffer& source, SignalBuffer& destination);
   // Every pair of source samples of each channel yields one sample of destination[c].
   void downsample(const SignalBuffer& source, float* const* destination);
-  // a.downsample(sourceA, destinationA) and b.downsample(sourceB, destinationB), the two in
-  // one register where they have the same design.
-  static void downsampleTwo(HalfBandFilter& a, const SignalBuffer& sourceA, float* const* destinationA,
-                            HalfBandFilter& b, const SignalBuffer& sourceB, float* const* destinationB);
+  // filters[f]->downsample(*sources[f], destinations[f]) for f < count (at most 4), side by
+  // side in vector lanes where the filters have the same design.
+  static void downsampleGroup(HalfBandFilter* const* filters, const SignalBuffer* const* sources,
+                              float* const* const* destinations, int count);
 
   float coefficients[kMaxCoefficients] = {};
   float inputStates[2][kMaxCoefficients] = {};

@@ -84,37 +84,55 @@ TEST(BiquadChain, PairRunIsEachChannelsOwnRun) {
   std::fesetround(FE_TONEAREST);
 }
 
-// Two voices' filters run as four chains give what each chain's own run gives, bit for bit:
-// equal section counts (the lanes of one register where they fit) and mixed ones, short and
-// whole runs, a0 at 1 and not, under both roundings. Every chain starts from its own
-// coefficients and state, so a lane that took another chain's shows.
-TEST(BiquadChain, FourChainRunIsEachChainsOwnRun) {
-  const int counts[][4] = {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {4, 4, 4, 4}, {5, 5, 5, 5}, {2, 2, 3, 3},
-                           {2, 3, 2, 3}};
+// Up to four voices' filters run as one group of chains give what each chain's own run
+// gives, bit for bit: two, four, six and eight chains, equal section counts (the lanes of
+// one or two registers where they fit) and mixed ones, short and whole runs, a0 at 1 and
+// not, under both roundings. Every chain starts from its own coefficients and state, so a
+// lane that took another chain's shows.
+TEST(BiquadChain, GroupRunIsEachChainsOwnRun) {
+  struct Case {
+    int chains;
+    int counts[8];
+  };
+  const Case cases[] = {{2, {2, 2}},
+                        {4, {1, 1, 1, 1}},
+                        {4, {2, 2, 2, 2}},
+                        {4, {3, 3, 3, 3}},
+                        {4, {4, 4, 4, 4}},
+                        {4, {5, 5, 5, 5}},
+                        {4, {2, 3, 2, 3}},
+                        {6, {2, 2, 2, 2, 2, 2}},
+                        {6, {3, 3, 3, 3, 3, 3}},
+                        {8, {2, 2, 2, 2, 2, 2, 2, 2}},
+                        {8, {3, 3, 3, 3, 3, 3, 3, 3}},
+                        {8, {2, 2, 2, 2, 2, 2, 1, 1}}};
   for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
     std::fesetround(rounding);
-    for (const auto& count : counts) {
+    for (const Case& c : cases) {
       for (int n : {1, 15, 16, 100, 256}) {
         for (double a0 : {1.0, 0.75}) {
-          BiquadChain chains[4], solo[4];
-          std::vector<float> in[4], out[4], soloOut[4];
-          for (int c = 0; c < 4; ++c) {
-            chains[c] = solo[c] = gliding(count[c], 17u * c + 5u * count[c], a0);
-            in[c] = noise(n, 3 + c);
-            out[c].assign(n, 0.0f);
-            soloOut[c].assign(n, 0.0f);
-            solo[c].run(in[c].data(), soloOut[c].data(), n);
+          BiquadChain chains[8], solo[8];
+          std::vector<float> in[8], out[8], soloOut[8];
+          BiquadChain* pointers[8];
+          const float* from[8];
+          float* to[8];
+          for (int k = 0; k < c.chains; ++k) {
+            chains[k] = solo[k] = gliding(c.counts[k], 17u * k + 5u * c.counts[k], a0);
+            in[k] = noise(n, 3 + k);
+            out[k].assign(n, 0.0f);
+            soloOut[k].assign(n, 0.0f);
+            solo[k].run(in[k].data(), soloOut[k].data(), n);
+            pointers[k] = &chains[k];
+            from[k] = in[k].data();
+            to[k] = out[k].data();
           }
-          BiquadChain* const pointers[4] = {&chains[0], &chains[1], &chains[2], &chains[3]};
-          const float* const from[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
-          float* const to[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
-          BiquadChain::runFour(pointers, from, to, n);
-          for (int c = 0; c < 4; ++c) {
-            const std::string where = "sections " + std::to_string(count[0]) + std::to_string(count[2]) + ", " +
-                                      std::to_string(n) + " samples, a0 " + std::to_string(a0) + ", chain " +
-                                      std::to_string(c);
-            EXPECT_EQ(std::memcmp(out[c].data(), soloOut[c].data(), n * sizeof(float)), 0) << where;
-            EXPECT_TRUE(sameSections(chains[c], solo[c])) << where;
+          BiquadChain::runGroup(pointers, from, to, c.chains, n);
+          for (int k = 0; k < c.chains; ++k) {
+            const std::string where = std::to_string(c.chains) + " chains of " + std::to_string(c.counts[0]) +
+                                      " sections, " + std::to_string(n) + " samples, a0 " + std::to_string(a0) +
+                                      ", chain " + std::to_string(k);
+            EXPECT_EQ(std::memcmp(out[k].data(), soloOut[k].data(), n * sizeof(float)), 0) << where;
+            EXPECT_TRUE(sameSections(chains[k], solo[k])) << where;
           }
         }
       }

@@ -8,6 +8,7 @@
 #include <complex>
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "synth/SignalBuffer.h"
@@ -148,38 +149,49 @@ TEST(HalfBandFilterTest, StereoBlocksMatchEachChannelFilteredAlone) {
   }
 }
 
-// Two filters decimating together give each filter's own output and states, bit for bit,
-// across blocks: different signals and states (a lane that took the other filter's shows),
-// both roundings; and, without the design the lanes hold, each filter's own path.
-TEST(HalfBandFilterTest, TwoFiltersTogetherMatchEachAlone) {
+// Two to four filters decimating together give each filter's own output and states, bit for
+// bit, across blocks: different signals and states (a lane that took another filter's
+// shows), both roundings; and, without the design the lanes hold, each filter's own path.
+TEST(HalfBandFilterTest, FiltersTogetherMatchEachAlone) {
   auto sameStates = [](const HalfBandFilter& a, const HalfBandFilter& b) {
     return std::memcmp(a.inputStates, b.inputStates, sizeof a.inputStates) == 0 &&
            std::memcmp(a.outputStates, b.outputStates, sizeof a.outputStates) == 0;
   };
+  const double frequencies[4][2] = {{0.013, 0.21}, {0.37, 0.002}, {0.1, 0.11}, {0.45, 0.03}};
   for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
     std::fesetround(rounding);
-    for (int channels : {2, 1}) {
-      HalfBandFilter together[2] = {designedFilter(), designedFilter()}, alone[2] = {designedFilter(), designedFilter()};
-      SignalBuffer in[2], out[2], aloneOut[2];
-      for (int f = 0; f < 2; ++f) {
-        in[f].init(channels, 512);
-        out[f].init(channels, 256);
-        aloneOut[f].init(channels, 256);
-      }
-      const double frequencies[2][2] = {{0.013, 0.21}, {0.37, 0.002}};
-      for (int block = 0; block < 3; ++block) {
-        for (int f = 0; f < 2; ++f)
-          for (int c = 0; c < channels; ++c) {
-            const std::vector<float> x = sine(frequencies[f][c], 512 * (block + 1));
-            std::copy(x.end() - 512, x.end(), in[f].channel[c]);
+    for (int count = 2; count <= 4; ++count) {
+      for (int channels : {2, 1}) {
+        HalfBandFilter together[4], alone[4];
+        SignalBuffer in[4], out[4], aloneOut[4];
+        HalfBandFilter* filters[4];
+        const SignalBuffer* sources[4];
+        float* const* destinations[4];
+        for (int f = 0; f < count; ++f) {
+          together[f] = alone[f] = designedFilter();
+          in[f].init(channels, 512);
+          out[f].init(channels, 256);
+          aloneOut[f].init(channels, 256);
+          filters[f] = &together[f];
+          sources[f] = &in[f];
+          destinations[f] = out[f].channel;
+        }
+        for (int block = 0; block < 3; ++block) {
+          for (int f = 0; f < count; ++f)
+            for (int c = 0; c < channels; ++c) {
+              const std::vector<float> x = sine(frequencies[f][c], 512 * (block + 1));
+              std::copy(x.end() - 512, x.end(), in[f].channel[c]);
+            }
+          HalfBandFilter::downsampleGroup(filters, sources, destinations, count);
+          for (int f = 0; f < count; ++f) {
+            alone[f].downsample(in[f], aloneOut[f].channel);
+            const std::string where = std::to_string(count) + " filters of " + std::to_string(channels) +
+                                      " channels, filter " + std::to_string(f) + ", block " + std::to_string(block);
+            for (int c = 0; c < channels; ++c)
+              ASSERT_EQ(std::memcmp(out[f].channel[c], aloneOut[f].channel[c], 256 * sizeof(float)), 0)
+                  << where << ", channel " << c;
+            ASSERT_TRUE(sameStates(together[f], alone[f])) << where;
           }
-        HalfBandFilter::downsampleTwo(together[0], in[0], out[0].channel, together[1], in[1], out[1].channel);
-        for (int f = 0; f < 2; ++f) {
-          alone[f].downsample(in[f], aloneOut[f].channel);
-          for (int c = 0; c < channels; ++c)
-            ASSERT_EQ(std::memcmp(out[f].channel[c], aloneOut[f].channel[c], 256 * sizeof(float)), 0)
-                << "filter " << f << ", channel " << c << ", block " << block << ", " << channels << " channels";
-          ASSERT_TRUE(sameStates(together[f], alone[f])) << "filter " << f << ", block " << block;
         }
       }
     }
