@@ -509,7 +509,7 @@ std::vector<float> renderLockStepNotes(LockStepPatch which, int rounding, bool l
   return samples;
 }
 
-// Voices rendered two at a time in lock-step give the bits of voices rendered one after
+// Voices rendered in lock-step, two to four at a time, give the bits of voices rendered one after
 // another: a table of patches, one to eight voices (odd counts too), voices ending while
 // their partners go on, under both roundings.
 TEST(VoiceLockStep, KeepsTheBitsOfVoicesOneByOne) {

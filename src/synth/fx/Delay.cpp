@@ -1,5 +1,6 @@
 #include "synth/fx/Delay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "synth/Conversions.h"
@@ -139,10 +140,35 @@ void Delay::writeFeedback(const SignalBuffer& in, int c, int points, int length)
   }
 }
 
-// The filters shape the block just written, so every repeat passes them once more.
-void Delay::filterFeedback(Filter& filter) {
-  filter.designFixed(440.0 * std::pow(2.0, (filter.cutoff - 69.0) / 12.0));
-  BiquadChain::runPair(filter.left, filter.right, ring.block(0), ring.block(0), ring.block(1), ring.block(1), kBlock);
+// The filters shape the block just written, so every repeat passes them once more. Each
+// channel runs the high-pass's sections and then the low-pass's as one cascade (a cascade
+// hands each section's output on as it is, so the bits are those of one filter after the
+// other), their recursions overlapping.
+void Delay::filterFeedback() {
+  BiquadChain* cascades[2] = {&feedbackLeft_, &feedbackRight_};
+  for (BiquadChain* cascade : cascades) cascade->sectionCount = 0;
+  for (Filter* filter : {&highPass, &lowPass}) {
+    if (!(filter == &highPass ? highPassEnabled : lowPassEnabled)) continue;
+    filter->designFixed(440.0 * std::pow(2.0, (filter->cutoff - 69.0) / 12.0));
+    for (int c = 0; c < 2; ++c) {
+      const BiquadChain& chain = c == 0 ? filter->left : filter->right;
+      BiquadChain& cascade = *cascades[c];
+      std::copy(chain.current, chain.current + chain.sectionCount, cascade.current + cascade.sectionCount);
+      std::copy(chain.target, chain.target + chain.sectionCount, cascade.target + cascade.sectionCount);
+      cascade.sectionCount += chain.sectionCount;
+    }
+  }
+  BiquadChain::runPair(feedbackLeft_, feedbackRight_, ring.block(0), ring.block(0), ring.block(1), ring.block(1),
+                       kBlock);
+  int first = 0;
+  for (Filter* filter : {&highPass, &lowPass}) {
+    if (!(filter == &highPass ? highPassEnabled : lowPassEnabled)) continue;
+    for (int c = 0; c < 2; ++c) {
+      BiquadChain& chain = c == 0 ? filter->left : filter->right;
+      std::copy(cascades[c]->current + first, cascades[c]->current + first + chain.sectionCount, chain.current);
+    }
+    first += filter->left.sectionCount;
+  }
 }
 
 void Delay::writeOutput(const SignalBuffer& in, SignalBuffer& out, int c, int points, int length) {
@@ -184,8 +210,7 @@ void Delay::process() {
   int points, length;
   modulationResolution(points, length);
   for (int c = 0; c < 2; ++c) writeFeedback(*in, c, points, length);
-  if (highPassEnabled) filterFeedback(highPass);
-  if (lowPassEnabled) filterFeedback(lowPass);
+  if (highPassEnabled || lowPassEnabled) filterFeedback();
   for (int c = 0; c < 2; ++c) writeOutput(*in, *out, c, points, length);
 
   for (LinearRamp* ramp : {&readPosition, &feedbackGain, &dryGain, &wetGain}) ramp->endBlock();

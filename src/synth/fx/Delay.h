@@ -43,6 +43,9 @@ class Delay : public Node {
   float delayTime() const;
   float readPositionAt(int t) const;
   void writeFeedback(const SignalBuffer& in, int c, int points, int length);
-  void filterFeedback(Filter& filter);
+  void filterFeedback();
   void writeOutput(const SignalBuffer& in, SignalBuffer& out, int c, int points, int length);
+
+  // Per channel: the enabled feedback filters' sections in one cascade, while they run.
+  BiquadChain feedbackLeft_, feedbackRight_;
 };

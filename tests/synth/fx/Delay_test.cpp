@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "FxTestKit.h"
 
@@ -131,6 +134,47 @@ TEST(DelayTest, FeedbackFiltersShapeEveryRepeatOnceMore) {
         EXPECT_NEAR(decibels(magnitudeAt(out.left, f, k * d, (k + 1) * d)), k * decibels(once), 0.02)
             << "high " << c.highPass << " low " << c.lowPass << " repeat " << k << " at " << f << " Hz";
     }
+  }
+}
+
+// The output bits are the held ones of the delay that ran its feedback filters one after
+// the other: each filter alone and both (one and two sections each), the routings, under
+// both roundings, over a noisy input and several repeats.
+TEST(DelayTest, OutputBitsAreTheHeldOnes) {
+  struct Case {
+    float highPass, lowPass;
+    int routing;
+    int rounding;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {1.0f, 0.0f, 0, FE_TONEAREST, 0x9841f067322e2cf9ull},  {0.0f, 2.0f, 1, FE_TOWARDZERO, 0x490be0fe286cb169ull},
+      {1.0f, 2.0f, 2, FE_TOWARDZERO, 0x57f4e048defde913ull}, {2.0f, 1.0f, 3, FE_TONEAREST, 0x32a97a44c14478d2ull},
+      {2.0f, 2.0f, 2, FE_TONEAREST, 0xbfe429f462214496ull},
+  };
+  Stereo input = silence(12 * 256);
+  uint32_t seed = 5;
+  for (size_t j = 0; j < 1024; ++j) {
+    seed = seed * 1234567u + 890123u;
+    input.left[j] = static_cast<float>(static_cast<int32_t>(seed)) / 4294967296.0f;
+    input.right[j] = static_cast<float>(0.3 * std::sin(0.05 * j));
+  }
+  for (const Case& c : cases) {
+    restartBufferSeeds();
+    std::fesetround(c.rounding);
+    FxRig rig(kDelayCode);
+    configure(rig, {.time = 0.02f, .feedback = -3.0f, .dry = -6.0f, .routing = c.routing});
+    rig.set(7, c.highPass);
+    rig.set(8, 50.0f);
+    rig.set(9, c.lowPass);
+    rig.set(10, 90.0f);
+    const Stereo out = rig.run(input);
+    std::fesetround(FE_TONEAREST);
+    uint64_t hash = kFloatBitsHashStart;
+    for (const std::vector<float>* channel : {&out.left, &out.right})
+      hash = hashFloatBits(hash, channel->data(), channel->size());
+    EXPECT_EQ(hash, c.hash) << std::hex << hash << std::dec << ": high-pass " << c.highPass << ", low-pass "
+                            << c.lowPass << ", routing " << c.routing;
   }
 }
 
