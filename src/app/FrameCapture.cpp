@@ -19,6 +19,7 @@
 bool FrameCapture::start(int width, int height, const PackedScene& scene, const PackedSong& song,
                          std::string* error, int renderThreads, StartUpTimes* times, LoadMessages* messages) {
   ZPlayer::prepareLoadingFont();
+  ZRenderContext::prepareNoiseTextures();
   if (!platform::createOffscreenContext(width, height, error)) return false;
   loadGlEntryPoints();
   const std::string missing = missingGlEntryPoint();

@@ -23,6 +23,7 @@ void showPlainMessage(const char* text) { platform::messageBox(text, "", platfor
 
 int runShow(const std::string& commandLine, const PackedScene& scene, const PackedSong& song) {
   ZPlayer::prepareLoadingFont();
+  ZRenderContext::prepareNoiseTextures();
   if (platform::askYesNo("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
                          platform::MessageIcon::Question) == platform::Answer::No)
     gShell.fullscreen = false;

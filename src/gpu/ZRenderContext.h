@@ -27,6 +27,11 @@ class ZRenderContext {
   // gRenderContext, since binding its textures goes through the cached switches.
   ZRenderContext();
 
+  // Starts building the noise tables and the noise textures' texels on a worker thread,
+  // under this thread's rounding mode, so that a full construction to come finds them made:
+  // called before the GL context is created. Does nothing when they are being made.
+  static void prepareNoiseTextures();
+
   // State only, no GL objects: for code and tests that never touch textures.
   struct NoTextures {};
   explicit ZRenderContext(NoTextures);

@@ -81,6 +81,17 @@ TEST_F(NoiseTextures, GradientTextureHoldsAcceptedDrawsInsideTheUnitBall) {
   }
 }
 
+TEST_F(NoiseTextures, TexelsPreparedOnAWorkerThreadGiveTheSameTextures) {
+  ZRenderContext::prepareNoiseTextures();
+  auto prepared = std::make_unique<ZRenderContext>();
+  EXPECT_EQ(gRenderContext, prepared.get());
+  EXPECT_NE(prepared->permTexture, rc->permTexture);
+  EXPECT_EQ(readBack(prepared->permTexture, kSize * kSize), readBack(rc->permTexture, kSize * kSize));
+  EXPECT_EQ(readBack(prepared->gradTexture, kSize * kSize), readBack(rc->gradTexture, kSize * kSize));
+  prepared.reset();
+  gRenderContext = rc;
+}
+
 TEST_F(NoiseTextures, BlankTextureIsTransparentBlackAndAllRepeatUnfiltered) {
   std::vector<float> blank = readBack(rc->blankTexture, 1);
   for (float v : blank) EXPECT_EQ(v, 0.0f);
