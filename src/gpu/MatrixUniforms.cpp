@@ -5,6 +5,7 @@
 #include "gpu/Matrix.h"
 #include "gpu/MatrixStack.h"
 #include "gpu/ProgramRecord.h"
+#include "gpu/ZRenderContext.h"
 #include "platform/GlEntryPoints.h"
 
 namespace {
@@ -27,12 +28,17 @@ bool has(const ProgramRecord* record, int uniform) { return record->builtinLocat
 
 }  // namespace
 
-void feedMatrixUniforms() {
-  ProgramRecord* record = gRenderContext->currentRecord;
-  if (!record) return;
-  Matrix4 p = currentProjection();
-  Matrix4 v = currentView();
-  Matrix4 m = currentModel();
+void sendPendingMatrixUniforms() {
+  if (gBeforeProgramUse != &sendPendingMatrixUniforms) return;
+  gBeforeProgramUse = nullptr;
+  ZRenderContext* rc = gRenderContext;
+  ProgramRecord* record = rc ? rc->currentRecord : nullptr;
+  // Every switch of the current program sends first, so a record that is no longer current was
+  // left behind by a caller that set the record itself: nothing of it is read any more.
+  if (!record || record != rc->pendingMatrices.record) return;
+  const Matrix4& p = rc->pendingMatrices.projection;
+  const Matrix4& v = rc->pendingMatrices.view;
+  const Matrix4& m = rc->pendingMatrices.model;
   Matrix4 mv = matProduct(v, m);
   Matrix4 mvp = matProduct(p, mv);
   send(record, kModelMatrix, m.m, 16);
@@ -51,4 +57,11 @@ void feedMatrixUniforms() {
       for (int r = 0; r < 3; ++r) n[c * 3 + r] = normal.m[c * 4 + r];
     send(record, kNormalMatrix, n, 9);
   }
+}
+
+void feedMatrixUniforms() {
+  ZRenderContext* rc = gRenderContext;
+  if (!rc->currentRecord) return;
+  rc->pendingMatrices = {rc->currentRecord, currentProjection(), currentView(), currentModel()};
+  gBeforeProgramUse = &sendPendingMatrixUniforms;
 }

@@ -7,9 +7,9 @@
 void clearProgram() {
   ZRenderContext* rc = gRenderContext;
   if (rc->currentProgram == 0) return;
+  glUseProgram(0);  // while the record is current, so that what it has pending goes to it
   rc->currentProgram = 0;
   rc->currentRecord = nullptr;
-  glUseProgram(0);
 }
 
 void setBlendMode(int mode) {
@@ -99,13 +99,13 @@ void disableTextureUnit(int unit) {
 
 void resetRenderState() {
   ZRenderContext* rc = gRenderContext;
+  glUseProgram(0);  // first: the current record's pending matrices go to it
   rc->currentMaterial = nullptr;
   rc->currentProgram = 0;
   rc->currentRecord = nullptr;
   rc->blendMode = kBlendAlpha;
   rc->depthMode = kDepthTestWrite;
   rc->cullMode = kCullBack;
-  glUseProgram(0);
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

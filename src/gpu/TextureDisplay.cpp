@@ -7,9 +7,9 @@
 void useNoProgram() {
   ZRenderContext* rc = gRenderContext;
   if (rc->currentProgram != 0) {
+    glUseProgram(0);  // while the record is current, so that what it has pending goes to it
     rc->currentProgram = 0;
     rc->currentRecord = nullptr;
-    glUseProgram(0);
   }
   rc->currentMaterial = nullptr;
 }

@@ -47,6 +47,12 @@ class ZRenderContext {
   ZMaterial* currentMaterial = nullptr;
   unsigned int currentProgram = 0;
   ProgramRecord* currentRecord = nullptr;
+  // The stacks' matrices the last feedMatrixUniforms took for this record, to be sent before
+  // the next draw (gpu/MatrixUniforms).
+  struct PendingMatrices {
+    ProgramRecord* record = nullptr;
+    Matrix4 projection{}, view{}, model{};
+  } pendingMatrices;
 
   int32_t blendMode = 0, depthMode = 0, cullMode = 0;
 

@@ -28,7 +28,7 @@ void GlMeshEmitter::begin(MeshPrimitive primitive) {
 }
 
 void GlMeshEmitter::end() {
-  callGl(&sendPrimitive, mode_, primitive_.data(), primitive_.size());
+  callGlUsingProgram(&sendPrimitive, mode_, primitive_.data(), primitive_.size());
   primitive_.clear();
   open_ = false;
 }

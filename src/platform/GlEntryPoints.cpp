@@ -5,6 +5,7 @@
 #include "platform/GlContext.h"
 
 GlEntryPoints gGl;
+void (*gBeforeProgramUse)() = nullptr;
 
 void loadGlEntryPoints() {
 #define SILLOW_GL_LOAD(type, name, used) gGl.name##_ = reinterpret_cast<type>(platform::glProcAddress(#name));

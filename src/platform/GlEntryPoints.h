@@ -103,12 +103,25 @@ template <typename Result, typename... Params>
   return function(args...);
 }
 
+// Set while the render state holds uniforms it has taken but not sent yet (the matrices of
+// gpu/MatrixUniforms); called, and so cleared, before every call that reads the current
+// program's uniforms or leaves that program: draws, display-list compiles (a uniform sent
+// during one would be compiled instead of sent), program switches, links and deletes.
+extern void (*gBeforeProgramUse)();
+
+// callGl for the calls above: what is pending goes first, under the caller's rounding.
+template <typename Result, typename... Params>
+Result callGlUsingProgram(Result (*function)(Params...), std::type_identity_t<Params>... args) {
+  if (gBeforeProgramUse) gBeforeProgramUse();
+  return callGl(function, args...);
+}
+
 #define glCreateProgram(...) callGl(gGl.glCreateProgram_ __VA_OPT__(, ) __VA_ARGS__)
-#define glDeleteProgram(...) callGl(gGl.glDeleteProgram_ __VA_OPT__(, ) __VA_ARGS__)
-#define glUseProgram(...) callGl(gGl.glUseProgram_ __VA_OPT__(, ) __VA_ARGS__)
+#define glDeleteProgram(...) callGlUsingProgram(gGl.glDeleteProgram_ __VA_OPT__(, ) __VA_ARGS__)
+#define glUseProgram(...) callGlUsingProgram(gGl.glUseProgram_ __VA_OPT__(, ) __VA_ARGS__)
 #define glAttachShader(...) callGl(gGl.glAttachShader_ __VA_OPT__(, ) __VA_ARGS__)
 #define glDetachShader(...) callGl(gGl.glDetachShader_ __VA_OPT__(, ) __VA_ARGS__)
-#define glLinkProgram(...) callGl(gGl.glLinkProgram_ __VA_OPT__(, ) __VA_ARGS__)
+#define glLinkProgram(...) callGlUsingProgram(gGl.glLinkProgram_ __VA_OPT__(, ) __VA_ARGS__)
 #define glGetProgramiv(...) callGl(gGl.glGetProgramiv_ __VA_OPT__(, ) __VA_ARGS__)
 #define glGetShaderInfoLog(...) callGl(gGl.glGetShaderInfoLog_ __VA_OPT__(, ) __VA_ARGS__)
 #define glGetUniformLocation(...) callGl(gGl.glGetUniformLocation_ __VA_OPT__(, ) __VA_ARGS__)
@@ -161,11 +174,11 @@ template <typename Result, typename... Params>
 #define glBlendEquation(...) callGl(gGl.glBlendEquation_ __VA_OPT__(, ) __VA_ARGS__)
 
 // OpenGL 1.1 and GLU, linked directly.
-#define glBegin(...) callGl(::glBegin __VA_OPT__(, ) __VA_ARGS__)
+#define glBegin(...) callGlUsingProgram(::glBegin __VA_OPT__(, ) __VA_ARGS__)
 #define glBindTexture(...) callGl(::glBindTexture __VA_OPT__(, ) __VA_ARGS__)
 #define glBlendFunc(...) callGl(::glBlendFunc __VA_OPT__(, ) __VA_ARGS__)
-#define glCallList(...) callGl(::glCallList __VA_OPT__(, ) __VA_ARGS__)
-#define glCallLists(...) callGl(::glCallLists __VA_OPT__(, ) __VA_ARGS__)
+#define glCallList(...) callGlUsingProgram(::glCallList __VA_OPT__(, ) __VA_ARGS__)
+#define glCallLists(...) callGlUsingProgram(::glCallLists __VA_OPT__(, ) __VA_ARGS__)
 #define glClear(...) callGl(::glClear __VA_OPT__(, ) __VA_ARGS__)
 #define glClearColor(...) callGl(::glClearColor __VA_OPT__(, ) __VA_ARGS__)
 #define glClearDepth(...) callGl(::glClearDepth __VA_OPT__(, ) __VA_ARGS__)
@@ -199,7 +212,7 @@ template <typename Result, typename... Params>
 #define glLoadMatrixf(...) callGl(::glLoadMatrixf __VA_OPT__(, ) __VA_ARGS__)
 #define glMatrixMode(...) callGl(::glMatrixMode __VA_OPT__(, ) __VA_ARGS__)
 #define glMultMatrixf(...) callGl(::glMultMatrixf __VA_OPT__(, ) __VA_ARGS__)
-#define glNewList(...) callGl(::glNewList __VA_OPT__(, ) __VA_ARGS__)
+#define glNewList(...) callGlUsingProgram(::glNewList __VA_OPT__(, ) __VA_ARGS__)
 #define glNormal3f(...) callGl(::glNormal3f __VA_OPT__(, ) __VA_ARGS__)
 #define glNormal3fv(...) callGl(::glNormal3fv __VA_OPT__(, ) __VA_ARGS__)
 #define glOrtho(...) callGl(::glOrtho __VA_OPT__(, ) __VA_ARGS__)
@@ -210,7 +223,7 @@ template <typename Result, typename... Params>
 #define glPushMatrix(...) callGl(::glPushMatrix __VA_OPT__(, ) __VA_ARGS__)
 #define glReadBuffer(...) callGl(::glReadBuffer __VA_OPT__(, ) __VA_ARGS__)
 #define glReadPixels(...) callGl(::glReadPixels __VA_OPT__(, ) __VA_ARGS__)
-#define glRectf(...) callGl(::glRectf __VA_OPT__(, ) __VA_ARGS__)
+#define glRectf(...) callGlUsingProgram(::glRectf __VA_OPT__(, ) __VA_ARGS__)
 #define glRenderMode(...) callGl(::glRenderMode __VA_OPT__(, ) __VA_ARGS__)
 #define glRotatef(...) callGl(::glRotatef __VA_OPT__(, ) __VA_ARGS__)
 #define glScalef(...) callGl(::glScalef __VA_OPT__(, ) __VA_ARGS__)

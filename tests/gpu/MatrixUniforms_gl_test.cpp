@@ -4,6 +4,7 @@
 #include "gpu/MatrixUniforms.h"
 #include "gpu/ProgramRecord.h"
 #include "gpu/Programs.h"
+#include "gpu/RenderState.h"
 #include "gpu/UniformProbe.h"
 #include "platform/GlEntryPoints.h"
 #include "support/GlTestContext.h"
@@ -51,7 +52,9 @@ class MatrixUniformsTest : public MatrixContextTest {
   int locate(BuiltinUniform which, const char* name) {
     return record.builtinLocations[which] = glGetUniformLocation(program, name);
   }
+  // What the program holds, as the next draw sees it.
   Matrix4 read4(int location) {
+    sendPendingMatrixUniforms();
     Matrix4 m;
     getUniform(program, location, m.m);
     return m;
@@ -98,6 +101,7 @@ TEST_F(MatrixUniformsTest, UploadsEveryPresentMatrixFromTheStacks) {
   // The normal matrix is the transposed inverse's upper 3x3: for a rotation times a uniform
   // scale of 3 that is the rotation divided by 3.
   float normal[9];
+  sendPendingMatrixUniforms();
   getUniform(program, record.builtinLocations[kNormalMatrix], normal);
   Matrix4 expected = matTranspose(matAffineInverse(mv));
   for (int c = 0; c < 3; ++c)
@@ -155,6 +159,58 @@ TEST_F(MatrixUniformsTest, SendsWhatChangedAndEverythingAfterALink) {
   feedMatrixUniforms();
   expectMatrixEq(read4(record.builtinLocations[kModelMatrix]), matTranslation(1, 2, 3));
   expectMatrixEq(read4(record.builtinLocations[kViewMatrix]), matTranslation(4, 5, 6));
+}
+
+// Feeds are sent at the next call that uses the program: of several before one draw (a spawned
+// copy, then the transforms under it) only the last goes up; a switch to another program first
+// sends the one being left what it was fed; a display list compiled after a feed holds no
+// uniform (it would send it again at every call).
+TEST_F(MatrixUniformsTest, SendsTheLastFeedBeforeTheProgramIsUsed) {
+  int model = locate(kModelMatrix, "modelMatrix");
+  Matrix4 sentinel = matScale(7, 7, 7);
+  glUniformMatrix4fv(model, 1, GL_FALSE, sentinel.m);
+  int sends = 0;
+  GlEntryPoints saved = gGl;
+  static int* counter = nullptr;
+  static const GlEntryPoints* original = nullptr;
+  counter = &sends;
+  original = &saved;
+  gGl.glUniformMatrix4fv_ = [](GLint l, GLsizei n, GLboolean t, const GLfloat* v) {
+    ++*counter;
+    original->glUniformMatrix4fv_(l, n, t, v);
+  };
+  const Matrix4 steps[] = {matTranslation(1, 0, 0), matTranslation(1, 2, 0), matTranslation(1, 2, 3)};
+  for (const Matrix4& m : steps) {
+    context.stacks[kMatrixModel][0] = m;
+    feedMatrixUniforms();
+  }
+  context.stacks[kMatrixModel][0] = matScale(2, 2, 2);  // a pop without a feed: not sent
+  EXPECT_EQ(sends, 0);
+  Matrix4 held;
+  getUniform(program, model, held.m);
+  expectMatrixEq(held, sentinel);
+
+  GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  glEndList();
+  EXPECT_EQ(sends, 1);
+  getUniform(program, model, held.m);
+  expectMatrixEq(held, matTranslation(1, 2, 3));
+  glUniformMatrix4fv(model, 1, GL_FALSE, sentinel.m);
+  sends = 0;
+  glCallList(list);
+  getUniform(program, model, held.m);
+  expectMatrixEq(held, sentinel);
+  glDeleteLists(list, 1);
+
+  // Fed, then left for no program: the program being left takes the feed.
+  context.stacks[kMatrixModel][0] = matTranslation(4, 4, 4);
+  feedMatrixUniforms();
+  clearProgram();
+  EXPECT_EQ(sends, 1);
+  getUniform(program, model, held.m);
+  expectMatrixEq(held, matTranslation(4, 4, 4));
+  gGl = saved;
 }
 
 }  // namespace

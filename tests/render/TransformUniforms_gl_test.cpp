@@ -5,6 +5,7 @@
 
 #include "factories/SceneNodeFactory.h"
 #include "gpu/MatrixProbe.h"
+#include "gpu/MatrixUniforms.h"
 #include "gpu/ProgramRecord.h"
 #include "gpu/Programs.h"
 #include "gpu/UniformProbe.h"
@@ -20,7 +21,7 @@ void main() { gl_Position = projectionMatrix * viewMatrix * modelMatrix * gl_Ver
 )";
 const char* kFragmentSource = "void main() { gl_FragColor = vec4(1.0); }";
 
-// What the program holds for the three matrices at one moment.
+// What the program holds for the three matrices at one moment (as a draw there sees them).
 struct Uploaded {
   Matrix4 model, view, projection;
 };
@@ -28,6 +29,7 @@ struct Uploaded {
 class TransformFeedTest : public MatrixContextTest {
  public:
   Uploaded uploaded() {
+    sendPendingMatrixUniforms();
     Uploaded u;
     getUniform(record.program, record.builtinLocations[kModelMatrix], u.model.m);
     getUniform(record.program, record.builtinLocations[kViewMatrix], u.view.m);

@@ -4,6 +4,7 @@
 
 #include "gpu/MatrixProbe.h"
 #include "gpu/MatrixStack.h"
+#include "gpu/MatrixUniforms.h"
 #include "render/GlProgramFixture.h"
 #include "render/ProgramNodes.h"
 #include "render/ZMaterial.h"
@@ -105,6 +106,7 @@ TEST_F(TextGl, SpacingMovesEveryLaterGlyphFurtherAlongX) {
     resetRenderState();
     MatrixUploads uploads(location);
     text->evaluate();
+    sendPendingMatrixUniforms();  // the advance after the last glyph goes with the next draw
     fed[s] = uploads.seen();
     // The material's application feeds the matrices once, then each glyph's advance.
     ASSERT_EQ(fed[s].size(), static_cast<size_t>(glyphs + 1));
