@@ -41,6 +41,13 @@ class Spin {
 
 constexpr uint64_t kTaskBits = 0xFFFFFFFFu;
 
+// A number for the calling thread, from 1, that stays with it.
+int threadNumber() {
+  static std::atomic<int> last{0};
+  thread_local const int number = last.fetch_add(1, std::memory_order_relaxed) + 1;
+  return number;
+}
+
 int64_t nanosecondsNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -51,6 +58,7 @@ int64_t nanosecondsNow() {
 void VoiceTeam::handOut(Voice* const* voices, const int* voiceIndices, int count, int frames, bool leaderBusy,
                         SignalBuffer* sum) {
   std::copy(voices, voices + count, voices_);
+  std::copy(voiceIndices, voiceIndices + count, voiceIndices_);
   count_ = count;
   tasks_ = (count + 1) / 2;
   frames_ = frames;
@@ -62,13 +70,21 @@ void VoiceTeam::handOut(Voice* const* voices, const int* voiceIndices, int count
   workNanos_.store(0, std::memory_order_relaxed);
   longestNanos_.store(0, std::memory_order_relaxed);
   handedOutAt_ = leaderBusy ? nanosecondsNow() : 0;
-  // A task goes to one member first, so that its voices stay with one thread while the team
-  // stays the same, and their state in that thread's cache: by its first voice v, member
-  // v mod members, or, while the leader is busy, one of the helpers.
+  // A task goes to one member first, so that its voices stay with one thread and their state
+  // in that thread's cache: by its first voice v, to the member whose thread rendered v
+  // last, else to member v mod members or, while the leader is busy, to one of the helpers.
+  memberThreads_[0].store(threadNumber(), std::memory_order_relaxed);
   const int members = 32 - __builtin_clz(members_.load(std::memory_order_relaxed));
   const int first = leaderBusy && members > 1 ? 1 : 0;
+  int threads[kMaxMembers];
+  for (int m = 0; m < members; ++m) threads[m] = memberThreads_[m].load(std::memory_order_relaxed);
   uint32_t preferred[kMaxMembers] = {};
-  for (int t = 0; t < tasks_; ++t) preferred[first + voiceIndices[2 * t] % (members - first)] |= 1u << t;
+  for (int t = 0; t < tasks_; ++t) {
+    const int v = voiceIndices[2 * t];
+    const int last = lastThreads_[v].load(std::memory_order_relaxed);
+    const int* owner = std::find(threads + first, threads + members, last);
+    preferred[last != 0 && owner != threads + members ? owner - threads : first + v % (members - first)] |= 1u << t;
+  }
   for (int m = 0; m < kMaxMembers; ++m) preferred_[m].store(preferred[m], std::memory_order_relaxed);
   const uint64_t generation = (handOut_.load(std::memory_order_relaxed) >> 32) + 1;
   sum_.start(static_cast<uint32_t>(generation), count, sum);
@@ -116,6 +132,7 @@ void VoiceTeam::renderTask(int task, uint32_t generation) {
   SignalBuffer* outputs[2];
   Voice::renderTogether(voices_ + voice, n, frames_, outputs);
   countTask(nanosecondsNow() - start);
+  for (int i = voice; i < voice + n; ++i) lastThreads_[voiceIndices_[i]].store(threadNumber(), std::memory_order_relaxed);
   sum_.rendered(generation, voice, n, outputs);
 }
 
@@ -135,6 +152,7 @@ void VoiceTeam::help() {
     member = __builtin_ctz(~bits);
     if (member >= kMaxMembers) return;
   } while (!members_.compare_exchange_weak(bits, bits | 1u << member, std::memory_order_relaxed));
+  memberThreads_[member].store(threadNumber(), std::memory_order_relaxed);
   helpers_.fetch_add(1, std::memory_order_relaxed);
   Spin spin;
   while (isOpen()) {
@@ -149,6 +167,7 @@ void VoiceTeam::help() {
       spin.restart();
     }
   }
+  memberThreads_[member].store(0, std::memory_order_relaxed);
   helpers_.fetch_sub(1, std::memory_order_relaxed);
   members_.fetch_and(~(1u << member), std::memory_order_relaxed);
 }

@@ -63,6 +63,9 @@ class VoiceTeam {
   alignas(64) std::atomic<bool> open_{false};
   std::atomic<int> helpers_{0};
   std::atomic<uint32_t> members_{1};  // one bit per member number taken
+  std::atomic<int> memberThreads_[kMaxMembers] = {};  // per member number: its thread's number, 0 when free
+  // Per voice of the instrument (by its number there): the number of the thread that rendered it last.
+  std::atomic<int> lastThreads_[kMaxVoices] = {};
   // The members worth having: the latest block's work (its voices, and the leader's own
   // part beside them) over its longest task. More would wait; fewer would lengthen the block.
   std::atomic<int> membersWanted_{0};
@@ -72,6 +75,7 @@ class VoiceTeam {
   int64_t handedOutAt_ = 0;  // the leader's clock at the hand-out, when it is busy
   // Written by the leader before it publishes a block, read by whoever claims a voice.
   Voice* voices_[kMaxVoices] = {};
+  int voiceIndices_[kMaxVoices] = {};
   int count_ = 0;
   int tasks_ = 0;
   int frames_ = 0;
