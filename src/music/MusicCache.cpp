@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "music/Song.h"
@@ -57,7 +56,7 @@ bool readCache(Song* song, const char* path) {
                  path, static_cast<long long>(info.st_size), static_cast<long long>(songFrames) * kBytesPerFrame,
                  songFrames);
   } else {
-    samples = new (std::nothrow) int16_t[2 * static_cast<size_t>(frames)];
+    samples = static_cast<int16_t*>(std::malloc(2 * static_cast<size_t>(frames) * sizeof(int16_t)));
     if (!samples)
       std::fprintf(stderr, "sillow: no memory to load the music cache \"%s\"; rendering it again\n", path);
   }

@@ -1,6 +1,7 @@
 #include "music/Song.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "synth/Instrument.h"
@@ -50,7 +51,7 @@ void destroySong(Song* song) {
   delete[] song->instruments;
   delete[] song->eventRows;
   delete[] song->orderLists;
-  delete[] song->samples;
+  std::free(song->samples);
   delete[] song->channelCursor;
   delete[] song->patternStarts;
   delete song;

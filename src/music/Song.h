@@ -25,7 +25,7 @@ struct Song {
   const uint32_t* eventWords = nullptr;
   uint8_t* eventRows = nullptr;  // a private copy: unpacking turns differences into rows
   const uint8_t** orderLists = nullptr;
-  int16_t* samples = nullptr;
+  int16_t* samples = nullptr;  // from std::calloc or std::malloc
   int32_t frameCount = 0;
   int64_t nonFiniteSamples = 0;  // mix samples written as 0 because they were no number or infinite
   int32_t* channelCursor = nullptr;

@@ -1,5 +1,8 @@
 #include "music/SongSequencer.h"
 
+#include <cstdlib>
+#include <new>
+
 void writeProgressDigits(char* text, int at, int value) {
   text[at] = static_cast<char>('0' + value / 10 % 10);
   text[at + 1] = static_cast<char>('0' + value % 10);
@@ -28,7 +31,10 @@ int32_t songFrameCount(const Song* song) {
 
 int startSongBlocks(Song* song) {
   song->frameCount = songFrameCount(song);
-  song->samples = new int16_t[2 * static_cast<size_t>(song->frameCount)]();
+  // Zeroed by the allocator, which gives a buffer this large fresh zero pages without
+  // clearing them: each page is first touched where its blocks are mixed, not all here.
+  song->samples = static_cast<int16_t*>(std::calloc(2 * static_cast<size_t>(song->frameCount), sizeof(int16_t)));
+  if (!song->samples) throw std::bad_alloc();  // as new would: the tools say so and end
   song->rowSamples = 256.0f;
   writeProgressDigits(song->progressText, 23, song->positionCount);
 

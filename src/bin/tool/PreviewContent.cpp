@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <regex>
 
 #include "ContentSources.h"
@@ -178,7 +180,8 @@ bool PreviewContent::finishSongRender(int exitCode) {
   Song* song = createSong(renderingSong_->packed());
   unpackSong(song);
   song->frameCount = static_cast<int32_t>(samples.size() / 2);
-  song->samples = new int16_t[samples.size()];
+  song->samples = static_cast<int16_t*>(std::malloc(samples.size() * sizeof(int16_t)));
+  if (!song->samples) throw std::bad_alloc();
   std::copy(samples.begin(), samples.end(), song->samples);
   destroySong(gSong);  // nothing reads the old one any more: the sound output has its own copy
   gSong = song;
