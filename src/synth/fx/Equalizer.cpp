@@ -1,6 +1,7 @@
 #include "synth/fx/Equalizer.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "synth/Conversions.h"
@@ -88,12 +89,28 @@ void Equalizer::noteOn(int /*note*/, int /*velocity*/) {
 
 bool Equalizer::isSounding(bool query) { return isInputSounding(query); }
 
-void Equalizer::design(BiquadSection* sections, int t) const {
+Equalizer::DesignInputs Equalizer::designInputs(int t) const {
   auto slot = [&](int n) { return parameterModulations[n - 1].modulationAt(t); };
-  double low = std::pow(10.0, static_cast<double>(lowGain + slot(1)) / 20.0);
-  double high = std::pow(10.0, static_cast<double>(highGain + slot(2)) / 20.0);
-  lowShelf(sections[0], shelfTangent(lowFrequency, slot(3), sampleRate), low);
-  highShelf(sections[1], shelfTangent(highFrequency, slot(4), sampleRate), high);
+  return {{lowGain + slot(1), highGain + slot(2), lowFrequency, slot(3), highFrequency, slot(4), sampleRate}};
+}
+
+void Equalizer::design(BiquadSection* sections, const DesignInputs& inputs) {
+  const float* v = inputs.values;
+  double low = std::pow(10.0, static_cast<double>(v[0]) / 20.0);
+  double high = std::pow(10.0, static_cast<double>(v[1]) / 20.0);
+  lowShelf(sections[0], shelfTangent(v[2], v[3], v[6]), low);
+  highShelf(sections[1], shelfTangent(v[4], v[5], v[6]), high);
+}
+
+// Both channels take the same design (their states stay their own), and run side by side.
+void Equalizer::designBoth(BiquadSection* leftSections, BiquadSection* rightSections, const DesignInputs& inputs) {
+  design(leftSections, inputs);
+  for (int i = 0; i < 2; ++i) {
+    BiquadSection& to = rightSections[i];
+    const BiquadSection& from = leftSections[i];
+    to.num0 = from.num0, to.num1 = from.num1, to.num2 = from.num2;
+    to.den0 = from.den0, to.den1 = from.den1, to.den2 = from.den2;
+  }
 }
 
 SignalBuffer* Equalizer::beginBlock(int& points, int& length) {
@@ -101,17 +118,18 @@ SignalBuffer* Equalizer::beginBlock(int& points, int& length) {
   if (!in) return nullptr;
   in->addDenormalNoise();
   modulationResolution(points, length);
-  // Both channels take the same design, and run side by side.
-  if (resetPending) {
-    design(left.current, 0);
-    design(right.current, 0);
-  }
+  if (resetPending) designBoth(left.current, right.current, designInputs(0));
   return in;
 }
 
 void Equalizer::designSegment(int end) {
-  design(left.target, end);
-  design(right.target, end);
+  const DesignInputs inputs = designInputs(end);
+  // A steady equaliser asks for the design its targets hold (the runs leave the targets as
+  // they are): the same inputs design them again bit for bit.
+  if (targetHeld_ && std::memcmp(inputs.values, targetInputs_.values, sizeof inputs.values) == 0) return;
+  designBoth(left.target, right.target, inputs);
+  targetInputs_ = inputs;
+  targetHeld_ = true;
 }
 
 void Equalizer::renderSegments(const SignalBuffer& in, int points, int length) {

@@ -26,11 +26,21 @@ class Equalizer : public Node {
   bool resetPending = true;
 
  private:
-  // Section 0 the low shelf, section 1 the high shelf, for the settings at sample t.
-  void design(BiquadSection* sections, int t) const;
+  // What a design reads at sample t: the low and high gains (dB, modulated), the low corner
+  // and its shift in octaves, the high corner and its shift, the rate.
+  struct DesignInputs {
+    float values[7];
+  };
+  DesignInputs designInputs(int t) const;
+  // Section 0 the low shelf, section 1 the high shelf.
+  static void design(BiquadSection* sections, const DesignInputs& inputs);
+  static void designBoth(BiquadSection* leftSections, BiquadSection* rightSections, const DesignInputs& inputs);
   // process() in steps: the input with its denormal noise and the segments (null: nothing
   // to filter); the targets at a segment's end; the segments run channel pair by pair.
   SignalBuffer* beginBlock(int& points, int& length);
   void designSegment(int end);
   void renderSegments(const SignalBuffer& in, int points, int length);
+  // The inputs the targets were last designed from, once they hold a design.
+  DesignInputs targetInputs_{};
+  bool targetHeld_ = false;
 };

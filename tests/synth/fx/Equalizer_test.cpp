@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 
 #include "FxTestKit.h"
@@ -106,6 +108,49 @@ TEST(EqualizerTest, ModulationAddsDecibelsAndShiftsCornersByOctaves) {
     std::vector<float> expected = impulseResponse(c.expected);
     for (double f : {30.0, 200.0, 1000.0, 3000.0, 10000.0})
       EXPECT_NEAR(gainAt(h, f), gainAt(expected, f), 1e-4) << "slot " << c.slot << " at " << f;
+  }
+}
+
+// The output bits are the held ones of the equaliser that designed both channels every
+// segment: steady shelves, a gain moved by a curve, a corner's shift held still, a gain set
+// anew half-way (the held design must give way), under both roundings.
+TEST(EqualizerTest, OutputBitsAreTheHeldOnes) {
+  struct Case {
+    int slot;  // 0: no modulation
+    int step;
+    int rounding;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {0, 256, FE_TOWARDZERO, 0x5a9db9740016ca8dull},
+      {1, 64, FE_TONEAREST, 0x5da1cc7aab2d9e7cull},
+      {4, 256, FE_TOWARDZERO, 0x201462dd56f1a9feull},
+      {2, 32, FE_TONEAREST, 0x2f13ab57fd6ee57bull},
+  };
+  Stereo input = silence(8 * 256);
+  uint32_t seed = 7;
+  for (size_t j = 0; j < input.left.size(); ++j) {
+    seed = seed * 1234567u + 890123u;
+    input.left[j] = static_cast<float>(static_cast<int32_t>(seed)) / 4294967296.0f;
+    input.right[j] = static_cast<float>(0.4 * std::sin(0.03 * j));
+  }
+  for (const Case& c : cases) {
+    restartBufferSeeds();
+    std::fesetround(c.rounding);
+    FxRig rig(kEqualizerCode);
+    configure(rig, {.lowGain = -6.0f, .highGain = 4.0f, .lowFrequency = 250.0f, .highFrequency = 5000.0f});
+    if (c.slot != 0)
+      rig.modulate(c.slot, 3, c.step, [slot = c.slot](double t) { return slot == 4 ? 1.0 : std::sin(t / 300.0); });
+    Stereo out = rig.run(input);
+    rig.set(1, 3.0f);
+    const Stereo second = rig.run(input);
+    std::fesetround(FE_TONEAREST);
+    out.left.insert(out.left.end(), second.left.begin(), second.left.end());
+    out.right.insert(out.right.end(), second.right.begin(), second.right.end());
+    uint64_t hash = kFloatBitsHashStart;
+    for (const std::vector<float>* channel : {&out.left, &out.right})
+      hash = hashFloatBits(hash, channel->data(), channel->size());
+    EXPECT_EQ(hash, c.hash) << std::hex << hash << std::dec << ": slot " << c.slot << ", step " << c.step;
   }
 }
 
