@@ -199,12 +199,20 @@ struct DownsampleLanes {
   }
 };
 
+// The vector forms below run inside AVX functions that pass them only pointers: a vector
+// passed to or returned from a function of another target changes the ABI.
+template <typename V>
+[[gnu::always_inline]] inline void downsampleInLanes(HalfBandFilter* const* filters, const SignalBuffer* const* sources,
+                                                     float* const* const* destinations) {
+  DownsampleLanes<V> lanes(filters, sources, destinations);
+  for (int j = 0; j < sources[0]->frameCount / 2; ++j) lanes.output(j, lanes.sections.run(lanes.input(j)));
+  lanes.sections.store(filters);
+}
+
 // Two filters in the eight lanes of one AVX register.
 __attribute__((target("avx"))) void downsampleTwoLanes(HalfBandFilter* const* filters, const SignalBuffer* const* sources,
                                                        float* const* const* destinations) {
-  DownsampleLanes<Lanes8> lanes(filters, sources, destinations);
-  for (int j = 0; j < sources[0]->frameCount / 2; ++j) lanes.output(j, lanes.sections.run(lanes.input(j)));
-  lanes.sections.store(filters);
+  downsampleInLanes<Lanes8>(filters, sources, destinations);
 }
 
 // Three or four filters: two in one register, the rest in a second one, in one loop so that
