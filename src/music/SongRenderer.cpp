@@ -4,7 +4,6 @@
 
 #include "music/SongRenderer.h"
 
-#include <cfenv>
 #include <cstdio>
 #include <thread>
 
@@ -16,12 +15,9 @@
 
 Instrument** buildSongInstruments(Song* song) {
   if (gSongProgress) gSongProgress("init instruments");
-  // The program's two tables, which the first instrument would make one after the other
-  // (some tens of milliseconds each), are made side by side, each in its caller's rounding.
-  std::thread sinc([rounding = std::fegetround()] {
-    std::fesetround(rounding);
-    buildSincTable();
-  });
+  // The program's two tables, which the first instrument would make one after the other,
+  // are made side by side (a new thread starts in its creator's rounding mode).
+  std::thread sinc(buildSincTable);
   buildMinBlepTable();
   sinc.join();
   Instrument** instruments = new Instrument*[song->channelCount > 0 ? song->channelCount : 1];

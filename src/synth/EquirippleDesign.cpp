@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/ParallelFor.h"
+
 namespace {
 
 constexpr int kGridDensity = 16;
@@ -129,7 +131,9 @@ std::vector<double> designEquirippleLowPass(int taps, double passEdge, double st
       response.y[i] = grid.desired[extremal[i]] - sign * delta / grid.weight[extremal[i]];
       response.w[i] = b[i] * (x[i] - x[r]);
     }
-    for (int k = 0; k < grid.size(); ++k) error[k] = grid.weight[k] * (grid.desired[k] - response(grid.x[k]));
+    // Each grid point on its own, in the same order of operations on whichever thread.
+    platform::parallelFor(grid.size(), 512,
+                          [&](int k) { error[k] = grid.weight[k] * (grid.desired[k] - response(grid.x[k])); });
 
     std::vector<int> next = findExtrema(error, bandStart, r + 1);
     if (next.empty() || next == extremal) break;
@@ -138,12 +142,12 @@ std::vector<double> designEquirippleLowPass(int taps, double passEdge, double st
 
   // Taps from the zero-phase response sampled at m / taps, m = 0 ... r - 1.
   std::vector<double> samples(r);
-  for (int m = 0; m < r; ++m) samples[m] = response(std::cos(2.0 * std::numbers::pi * m / taps));
+  platform::parallelFor(r, 64, [&](int m) { samples[m] = response(std::cos(2.0 * std::numbers::pi * m / taps)); });
   std::vector<double> h(taps);
-  for (int n = 0; n < r; ++n) {
+  platform::parallelFor(r, 32, [&](int n) {
     double sum = samples[0];
     for (int m = 1; m < r; ++m) sum += 2.0 * samples[m] * std::cos(2.0 * std::numbers::pi * m * n / taps);
     h[r - 1 + n] = h[r - 1 - n] = sum / taps;
-  }
+  });
   return h;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/RoundingMode.h"
+#include "platform/ParallelFor.h"
 
 MinBlepTable gMinBlep;
 
@@ -24,7 +25,8 @@ Spectrum transform(const Spectrum& x, bool inverse) {
     twiddle[k] = {std::cos(angle), std::sin(angle)};
   }
   Spectrum y(kN);
-  for (int k = 0; k < kN; ++k) {
+  // Each output on its own, in the same order of additions on whichever thread.
+  platform::parallelFor(kN, 128, [&](int k) {
     std::complex<double> sum;
     int at = 0;  // k * i mod kN
     for (int i = 0; i < kN; ++i) {
@@ -33,7 +35,7 @@ Spectrum transform(const Spectrum& x, bool inverse) {
       if (at >= kN) at -= kN;
     }
     y[k] = inverse ? sum / static_cast<double>(kN) : sum;
-  }
+  });
   return y;
 }
 
