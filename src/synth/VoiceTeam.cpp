@@ -60,7 +60,12 @@ void VoiceTeam::handOut(Voice* const* voices, const int* voiceIndices, int count
   std::copy(voices, voices + count, voices_);
   std::copy(voiceIndices, voiceIndices + count, voiceIndices_);
   count_ = count;
-  tasks_ = (count + 1) / 2;
+  // Voices go out in pairs, which cost less than two voices, while the team has fewer than
+  // half as many members free to take them; with more, one at a time, so that the last one
+  // ends sooner (the render of the slowest instrument waits for it).
+  const int takers = helpers_.load(std::memory_order_relaxed) + (leaderBusy ? 0 : 1);
+  voicesPerTask_ = count > 2 * takers ? 2 : 1;
+  tasks_ = (count + voicesPerTask_ - 1) / voicesPerTask_;
   frames_ = frames;
   const int64_t work = workNanos_.load(std::memory_order_relaxed);
   const int64_t longest = longestNanos_.load(std::memory_order_relaxed);
@@ -80,7 +85,7 @@ void VoiceTeam::handOut(Voice* const* voices, const int* voiceIndices, int count
   for (int m = 0; m < members; ++m) threads[m] = memberThreads_[m].load(std::memory_order_relaxed);
   uint32_t preferred[kMaxMembers] = {};
   for (int t = 0; t < tasks_; ++t) {
-    const int v = voiceIndices[2 * t];
+    const int v = voiceIndices[voicesPerTask_ * t];
     const int last = lastThreads_[v].load(std::memory_order_relaxed);
     const int* owner = std::find(threads + first, threads + members, last);
     preferred[last != 0 && owner != threads + members ? owner - threads : first + v % (members - first)] |= 1u << t;
@@ -127,8 +132,8 @@ void VoiceTeam::countTask(int64_t nanos) {
 
 void VoiceTeam::renderTask(int task, uint32_t generation) {
   const int64_t start = nanosecondsNow();
-  const int voice = 2 * task;
-  const int n = std::min(2, count_ - voice);
+  const int voice = voicesPerTask_ * task;
+  const int n = std::min(voicesPerTask_, count_ - voice);
   SignalBuffer* outputs[2];
   Voice::renderTogether(voices_ + voice, n, frames_, outputs);
   countTask(nanosecondsNow() - start);

@@ -3,7 +3,7 @@
 // thread rendering the instrument leads: for each block it hands out that block's voices,
 // one at a time, to itself and to whichever helpers have joined (meanwhile it may run the
 // previous block's instrument graph), two voices to a task (rendered in lock-step,
-// Voice::renderTogether), and spins until every one is rendered and added to the block's voice
+// Voice::renderTogether) while few members are free to take them, else one, and spins until every one is rendered and added to the block's voice
 // sum; between blocks the helpers spin, so a hand-off costs a few cache-line
 // transfers, not a wake-up (only a helper that has waited long sleeps). Helpers may join and
 // leave at any block.
@@ -56,7 +56,7 @@ class VoiceTeam {
 
   // Current block's hand-out: generation (high 32 bits) and one bit per task not yet
   // claimed, changed in one step so that a claim always belongs to its block. Task t renders
-  // voices 2t and 2t + 1 (the last one alone when their count is odd).
+  // voices voicesPerTask_ t on (the last task fewer when they do not divide).
   alignas(64) std::atomic<uint64_t> handOut_{0};
   std::atomic<uint32_t> preferred_[kMaxMembers] = {};  // per member: the tasks that go to it first
   VoiceSum sum_;
@@ -77,6 +77,7 @@ class VoiceTeam {
   Voice* voices_[kMaxVoices] = {};
   int voiceIndices_[kMaxVoices] = {};
   int count_ = 0;
+  int voicesPerTask_ = 2;
   int tasks_ = 0;
   int frames_ = 0;
 };
