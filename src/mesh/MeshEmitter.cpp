@@ -57,6 +57,8 @@ void GlMeshEmitter::texCoord(float u, float v) {
   }
 }
 
+void GlMeshEmitter::flush() { glFlush(); }
+
 void GlMeshEmitter::vertex(float x, float y, float z) {
   if (open_) {
     primitive_.push_back({kVertex, {x, y, z}});

@@ -16,6 +16,8 @@ class MeshEmitter {
   virtual void normal(float x, float y, float z) = 0;
   virtual void texCoord(float u, float v) = 0;
   virtual void vertex(float x, float y, float z) = 0;
+  // Hands what has been drawn so far on to be rasterized (GL: glFlush); nothing elsewhere.
+  virtual void flush() {}
 };
 
 // Passes every call on to GL: drawn at once, or compiled into the display list being built.
@@ -29,6 +31,7 @@ class GlMeshEmitter : public MeshEmitter {
   void normal(float x, float y, float z) override;
   void texCoord(float u, float v) override;
   void vertex(float x, float y, float z) override;
+  void flush() override;
 
   enum Op : int { kColor, kNormal, kTexCoord, kVertex };
   struct Call {

@@ -14,6 +14,12 @@ void ZSpawn::evaluate() {
   drawCopies(gl);
 }
 
+namespace {
+
+constexpr int kCopiesPerFlush = 64;
+
+}  // namespace
+
 void ZSpawn::drawCopies(MeshEmitter& colors) {
   ZNode* subtree = resolve(input(0));
   if (!subtree) return;
@@ -58,5 +64,8 @@ void ZSpawn::drawCopies(MeshEmitter& colors) {
     colors.color(1.0f, 1.0f, 1.0f, 1.0f);
     matrixSelect(kMatrixModel);
     matrixPop();
+    // A threaded rasterizer (llvmpipe) starts on queued draws only when they are flushed:
+    // handed on every 64 copies, they are drawn while the main thread sets up the next ones.
+    if (k % kCopiesPerFlush == kCopiesPerFlush - 1) colors.flush();
   }
 }

@@ -194,6 +194,7 @@ Result callGlUsingProgram(Result (*function)(Params...), std::type_identity_t<Pa
 #define glEndList(...) callGl(::glEndList __VA_OPT__(, ) __VA_ARGS__)
 #define glFeedbackBuffer(...) callGl(::glFeedbackBuffer __VA_OPT__(, ) __VA_ARGS__)
 #define glFinish(...) callGl(::glFinish __VA_OPT__(, ) __VA_ARGS__)
+#define glFlush(...) callGl(::glFlush __VA_OPT__(, ) __VA_ARGS__)
 #define glFrontFace(...) callGl(::glFrontFace __VA_OPT__(, ) __VA_ARGS__)
 #define glGenLists(...) callGl(::glGenLists __VA_OPT__(, ) __VA_ARGS__)
 #define glGenTextures(...) callGl(::glGenTextures __VA_OPT__(, ) __VA_ARGS__)
