@@ -119,4 +119,7 @@ void ZFullscreenQuad::evaluate() {
   glEnd();
   glPopAttrib();
   glPopMatrix();
+  // A whole pass of pixels: flushed at once, llvmpipe's threads draw it while the main thread
+  // sets up what follows in the same target (a backdrop, then the scene's meshes).
+  glFlush();
 }
