@@ -22,11 +22,13 @@ void showPlainMessage(const char* text) { platform::messageBox(text, "", platfor
 }  // namespace
 
 int runShow(const std::string& commandLine, const PackedScene& scene, const PackedSong& song) {
-  ZPlayer::prepareLoadingFont();
-  ZRenderContext::prepareNoiseTextures();
   if (platform::askYesNo("Would You Like To Run In Fullscreen Mode?", "Start FullScreen?",
                          platform::MessageIcon::Question) == platform::Answer::No)
     gShell.fullscreen = false;
+  // Only after the question: SDL shows a box on X11 from a forked child, which deadlocks on
+  // any lock (the allocator's, the locale's) a worker thread held at the fork.
+  ZPlayer::prepareLoadingFont();
+  ZRenderContext::prepareNoiseTextures();
   if (!createShowWindow()) return 0;
 
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

@@ -13,8 +13,9 @@
 
 namespace {
 
-// A quotient whose last bit follows the rounding mode.
-double third(int i) {
+// A quotient whose last bit follows the rounding mode (not inlined, so that no compiler moves
+// the division across the mode's switch).
+[[gnu::noinline]] double third(int i) {
   volatile double one = 1.0;
   return one / (3.0 + i);
 }
