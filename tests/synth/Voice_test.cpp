@@ -307,23 +307,26 @@ TEST_F(NoteTest, VelocityAndKeyFollowPublishOnePointPerBlock) {
   EXPECT_GT(keyFollow->outputs[0]->sampleAt(256), 0.0f);
 }
 
+// A block of pseudo-random samples in [-scale, scale), the same for the same seed.
+void fill(SignalBuffer& b, uint32_t seed, float scale) {
+  for (int c = 0; c < b.channelCount; ++c)
+    for (int j = 0; j < b.frameCount; ++j) {
+      seed = seed * 1234567u + 890123u;
+      b.channel[c][j] = scale * static_cast<float>(static_cast<int32_t>(seed)) / 2147483648.0f;
+    }
+}
+
+bool same(const SignalBuffer& a, const SignalBuffer& b) {
+  for (int c = 0; c < a.channelCount; ++c)
+    if (std::memcmp(a.channel[c], b.channel[c], sizeof(float) * a.frameCount) != 0) return false;
+  return true;
+}
+
 // The voice's one-pass noise, DC blocker and sum give the bits of the steps one after the
 // other (addDenormalNoise, y = x - s and s += c * y sample by sample, addTo): stereo and one
 // channel, into a sum of either width and into none, under both roundings; the buffer's seed
 // and draw count after, and the states, are the same too.
 TEST(VoiceDcBlocker, OnePassIsTheNoiseTheFilterAndTheSumInTurn) {
-  auto fill = [](SignalBuffer& b, uint32_t seed, float scale) {
-    for (int c = 0; c < b.channelCount; ++c)
-      for (int j = 0; j < b.frameCount; ++j) {
-        seed = seed * 1234567u + 890123u;
-        b.channel[c][j] = scale * static_cast<float>(static_cast<int32_t>(seed)) / 2147483648.0f;
-      }
-  };
-  auto same = [](const SignalBuffer& a, const SignalBuffer& b) {
-    for (int c = 0; c < a.channelCount; ++c)
-      if (std::memcmp(a.channel[c], b.channel[c], sizeof(float) * a.frameCount) != 0) return false;
-    return true;
-  };
   const float k = 5.0f / 44100.0f * 2.0f * 3.14159265f;
   for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
     std::fesetround(rounding);
@@ -366,18 +369,6 @@ TEST(VoiceDcBlocker, OnePassIsTheNoiseTheFilterAndTheSumInTurn) {
 // another voice's shows), tiny blocks where the noise moves the last bits, under both
 // roundings. A group it cannot take (a one-channel block) is left as it was.
 TEST(VoiceDcBlocker, GroupIsEachVoiceOnItsOwnInTurn) {
-  auto fill = [](SignalBuffer& b, uint32_t seed, float scale) {
-    for (int c = 0; c < b.channelCount; ++c)
-      for (int j = 0; j < b.frameCount; ++j) {
-        seed = seed * 1234567u + 890123u;
-        b.channel[c][j] = scale * static_cast<float>(static_cast<int32_t>(seed)) / 2147483648.0f;
-      }
-  };
-  auto same = [](const SignalBuffer& a, const SignalBuffer& b) {
-    for (int c = 0; c < a.channelCount; ++c)
-      if (std::memcmp(a.channel[c], b.channel[c], sizeof(float) * a.frameCount) != 0) return false;
-    return true;
-  };
   const float k[4] = {5.0f / 44100.0f * 2.0f * 3.14159265f, 5.0f / 48000.0f * 2.0f * 3.14159265f, 1e-3f, 0.02f};
   for (int rounding : {FE_TONEAREST, FE_TOWARDZERO}) {
     std::fesetround(rounding);
