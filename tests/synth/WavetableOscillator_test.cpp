@@ -242,9 +242,7 @@ TEST_F(WavetableOscillatorTest, OutputBitsAreTheHeldOnes) {
     std::fesetround(FE_TONEAREST);
     out.left.insert(out.left.end(), glide.left.begin(), glide.left.end());
     out.right.insert(out.right.end(), glide.right.begin(), glide.right.end());
-    uint64_t hash = kFloatBitsHashStart;
-    for (const std::vector<float>* channel : {&out.left, &out.right})
-      hash = hashFloatBits(hash, channel->data(), channel->size());
+    const uint64_t hash = hashStereoBits(out);
     EXPECT_EQ(hash, c.hash) << std::hex << hash << std::dec << ": unison mode " << c.unisonMode;
   }
 }

@@ -170,9 +170,7 @@ TEST(DelayTest, OutputBitsAreTheHeldOnes) {
     rig.set(10, 90.0f);
     const Stereo out = rig.run(input);
     std::fesetround(FE_TONEAREST);
-    uint64_t hash = kFloatBitsHashStart;
-    for (const std::vector<float>* channel : {&out.left, &out.right})
-      hash = hashFloatBits(hash, channel->data(), channel->size());
+    const uint64_t hash = hashStereoBits(out);
     EXPECT_EQ(hash, c.hash) << std::hex << hash << std::dec << ": high-pass " << c.highPass << ", low-pass "
                             << c.lowPass << ", routing " << c.routing;
   }

@@ -147,9 +147,7 @@ TEST(EqualizerTest, OutputBitsAreTheHeldOnes) {
     std::fesetround(FE_TONEAREST);
     out.left.insert(out.left.end(), second.left.begin(), second.left.end());
     out.right.insert(out.right.end(), second.right.begin(), second.right.end());
-    uint64_t hash = kFloatBitsHashStart;
-    for (const std::vector<float>* channel : {&out.left, &out.right})
-      hash = hashFloatBits(hash, channel->data(), channel->size());
+    const uint64_t hash = hashStereoBits(out);
     EXPECT_EQ(hash, c.hash) << std::hex << hash << std::dec << ": slot " << c.slot << ", step " << c.step;
   }
 }

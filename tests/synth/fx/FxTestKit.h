@@ -24,6 +24,14 @@ struct Stereo {
   std::vector<float> left, right;
 };
 
+// Both channels' bits, left then right, folded into one hash (as held hashes are taken).
+inline uint64_t hashStereoBits(const Stereo& s) {
+  uint64_t hash = kFloatBitsHashStart;
+  for (const std::vector<float>* channel : {&s.left, &s.right})
+    hash = hashFloatBits(hash, channel->data(), channel->size());
+  return hash;
+}
+
 inline Stereo silence(size_t frames) { return {std::vector<float>(frames), std::vector<float>(frames)}; }
 
 inline Stereo impulse(size_t frames, float leftValue = 1.0f, float rightValue = 1.0f) {

@@ -250,9 +250,7 @@ TEST(ReverbTest, OutputBitsAreTheHeldOnes) {
     ReverbRig rig({c.shape, c.matrix, 7, -15, -45, 3.0f, 0.02f, 30, 200, -6, -3});
     const Stereo out = rig.run(input);
     std::fesetround(FE_TONEAREST);
-    uint64_t hash = kFloatBitsHashStart;
-    for (const std::vector<float>* channel : {&out.left, &out.right})
-      hash = hashFloatBits(hash, channel->data(), channel->size());
+    const uint64_t hash = hashStereoBits(out);
     EXPECT_EQ(hash, c.hash) << "shape " << c.shape << ", matrix " << c.matrix;
   }
 }
